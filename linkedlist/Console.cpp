@@ -1,0 +1,147 @@
+#include "Console.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace console {
+namespace {
+
+// Buffers of fixed size, so that writing never allocates: the out-of-memory
+// message must get out when nothing more can be allocated.
+constexpr std::size_t bufferSize = 1 << 16;
+std::array<char, bufferSize> output;
+std::size_t outputLength = 0;
+std::array<char, bufferSize> input;
+std::size_t inputStart = 0;
+std::size_t inputEnd = 0;
+
+constexpr int endOfInput = -1;
+
+void writeAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(STDOUT_FILENO, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;  // nobody reads our output any more; drop it
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+// The next input byte, not taken, or endOfInput. Waiting for more input
+// first writes out everything gathered so far.
+int peek() {
+    if (inputStart == inputEnd) {
+        flush();
+        ssize_t got = 0;
+        do {
+            got = ::read(STDIN_FILENO, input.data(), input.size());
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) return endOfInput;
+        inputStart = 0;
+        inputEnd = static_cast<std::size_t>(got);
+    }
+    return static_cast<unsigned char>(input[inputStart]);
+}
+
+void take() { ++inputStart; }
+
+bool isSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+[[noreturn]] void inputEnded() {
+    write("\n");
+    quit();
+}
+
+// Skips white space and returns the next byte, not taken.
+int skipSpace() {
+    int c = peek();
+    while (isSpace(c)) {
+        take();
+        c = peek();
+    }
+    if (c == endOfInput) inputEnded();
+    return c;
+}
+
+}  // namespace
+
+void write(std::string_view text) {
+    if (text.size() > output.size() - outputLength) {
+        flush();
+        if (text.size() > output.size()) {
+            writeAll(text.data(), text.size());
+            return;
+        }
+    }
+    std::memcpy(output.data() + outputLength, text.data(), text.size());
+    outputLength += text.size();
+}
+
+void write(int number) {
+    std::array<char, 12> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+    write(std::string_view(digits.data(), static_cast<std::size_t>(result.ptr - digits.data())));
+}
+
+void flush() {
+    writeAll(output.data(), outputLength);
+    outputLength = 0;
+}
+
+char readCommand() {
+    const int c = skipSpace();
+    take();
+    return static_cast<char>(c);
+}
+
+int readNumber(std::string_view prompt) {
+    for (;;) {
+        write(prompt);
+        int c = skipSpace();
+        const bool negative = c == '-';
+        if (c == '-' || c == '+') {
+            take();
+            c = peek();
+            if (c == endOfInput) inputEnded();
+        }
+        if (isDigit(c)) {
+            const long long limit = negative ? 2147483648LL : 2147483647LL;
+            long long value = 0;
+            while (isDigit(c)) {
+                take();
+                if (value <= limit) value = value * 10 + (c - '0');
+                c = peek();
+            }
+            if (c == endOfInput) inputEnded();
+            if (value <= limit) return static_cast<int>(negative ? -value : value);
+        }
+        while (c != endOfInput && !isSpace(c)) {
+            take();
+            c = peek();
+        }
+        write(" Please enter a whole number from -2147483648 to 2147483647\n");
+    }
+}
+
+void quit() {
+    flush();
+    std::exit(1);
+}
+
+void outOfMemory() {
+    write("\n Out of memory\n");
+    flush();
+    std::exit(2);
+}
+
+}  // namespace console

@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Runs a program on a long session under an address-space limit, so that it
+really runs out of memory, and checks how it ends: what it wrote is the
+session's own dialogue up to that point, then "\n Out of memory" and a line
+end, exit status 2, nothing on standard error.
+
+usage: out_of_memory.py linkedlist|jobentry PROGRAM
+"""
+import resource
+import subprocess
+import sys
+
+import model
+
+LIMIT = 16 << 20  # bytes of address space: room for some hundred thousand nodes
+COMMANDS = {"linkedlist": b"e 1\n", "jobentry": b"e Ann A1 5\n"}
+REPEATS = 3_000_000
+
+
+def limit():
+    resource.setrlimit(resource.RLIMIT_AS, (LIMIT, LIMIT))
+
+
+def main() -> int:
+    kind, program = sys.argv[1], sys.argv[2]
+    command = COMMANDS[kind]
+    session = command * REPEATS
+    run = subprocess.run([program], input=session, capture_output=True,
+                         preexec_fn=limit, timeout=120)
+    trailer = b"\n Out of memory\n"
+    faults = []
+    if run.returncode != 2:
+        faults.append(f"exit status: expected 2, got {run.returncode}")
+    if run.stderr:
+        faults.append(f"standard error should be empty, got {run.stderr[:400]!r}")
+    if not run.stdout.endswith(trailer):
+        faults.append(f"output should end with {trailer!r}, ends with {run.stdout[-80:]!r}")
+    else:
+        before = run.stdout[:-len(trailer)]
+        # The dialogue of as many commands as the output shows, and one more.
+        dialogue = getattr(model, kind)
+        each = len(dialogue(command * 2)[0]) - len(dialogue(command)[0])
+        shown = len(before) // each + 1
+        full, _ = dialogue(command * shown)
+        if shown >= REPEATS or not full.startswith(before):
+            faults.append("the output before the message is not a proper prefix of the "
+                          f"session's dialogue ({len(before)} of {len(full)} bytes)")
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
