@@ -88,9 +88,8 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 }  // namespace
 
 int main() {
-    try {
-        run();
-    } catch (const std::bad_alloc&) {
-        console::outOfMemory();
-    }
+    // A failed allocation ends the program there and then, with every list
+    // still in place.
+    std::set_new_handler(console::outOfMemory);
+    run();
 }

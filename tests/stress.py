@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Random sessions, seeded and reproducible, against one of the programs.
+
+usage: stress.py linkedlist|jobentry PROGRAM [--sessions N] [--seed S]
+
+Each session mixes every command in both cases with numbers valid and not,
+signed and out of range, odd white space, NUL and bytes of 0x80 and above,
+long words, and ends at a random point, with or without q. The program must
+end by itself within the time bound, with exit status 1 and nothing on
+standard error; its output must be what the model says, and must hold what
+can be seen from the output alone: every traversal numbered from 1 without
+gaps, and the end of the output as the way the session ended implies.
+A failure prints the seed and the input that failed.
+"""
+import argparse
+import random
+import re
+import subprocess
+import sys
+
+import model
+
+TIME_BOUND = 20  # seconds for one session, sanitizers and all
+SPACE = [b" ", b"\t", b"\n", b"\r\n", b"\v", b"\f", b"\n\n", b"  \t "]
+
+
+def number(rng: random.Random) -> bytes:
+    return rng.choice([
+        lambda: b"%d" % rng.randint(-20, 20),
+        lambda: b"%d" % rng.randint(-2**31, 2**31 - 1),
+        lambda: b"%d" % rng.choice([2**31, -2**31 - 1, 10**20, -(10**30)]),
+        lambda: b"%d" % rng.choice([2**31 - 1, -2**31]),
+        lambda: b"+%d" % rng.randint(0, 99),
+        lambda: rng.choice([b"-", b"+", b"--1", b"+-2", b"x", b"abc", b"1.5", b"0x1f"]),
+        lambda: b"%d%s" % (rng.randint(0, 99), rng.choice([b"a", b"t", b"x", b"."])),
+        lambda: bytes([rng.choice([0, 0x80, 0xA0, 0xFF])]),
+    ])()
+
+
+def word(rng: random.Random) -> bytes:
+    length = rng.choice([1, 3, 8, 20, 21, 22, 300, 5000])
+    return bytes(rng.choice(b"AbcXyz019_-\x80\xe9\xff") for _ in range(length))
+
+
+def junk(rng: random.Random) -> bytes:
+    return bytes([rng.choice([0, 0x7F, 0x80, 0xC3, 0xFF, ord("1"), ord("."), ord("z"), ord("b")])])
+
+
+LETTERS = {"linkedlist": "eicarsdt", "jobentry": "ep"}
+
+
+def session(kind: str, rng: random.Random) -> bytes:
+    items = []
+    for _ in range(rng.randint(0, 60)):
+        roll = rng.random()
+        if roll < 0.08:
+            items.append(junk(rng))
+            continue
+        letter = rng.choice(LETTERS[kind])
+        items.append((letter.upper() if rng.random() < 0.3 else letter).encode())
+        if kind == "linkedlist":
+            answers = {"e": 1, "r": 2, "s": 1, "d": 1}.get(letter, 0)
+            items += [number(rng) for _ in range(answers + (rng.random() < 0.1))]
+        elif letter == "e":
+            items += [word(rng), word(rng), number(rng)]
+    if rng.random() < 0.5:
+        items.append(rng.choice([b"q", b"Q"]))
+    data = b"".join(item + rng.choice(SPACE) for item in items)
+    return data[:rng.randint(0, len(data))] if rng.random() < 0.5 else data
+
+
+LISTING = re.compile(rb" Element (\d+)   -?\d+\n")
+ENDINGS = {
+    "linkedlist": [b"\n Enter a number to enter in the node :", b"\n enter element to replace = ",
+                   b"Enter position where you want to replace = ", b"Enter number to find ",
+                   b"Enter the element to remove = "],
+    "jobentry": [b"\n Patient Name :", b"\n Identifier :", b"\n Priority :"],
+}
+
+
+def faults_in(kind: str, data: bytes, run) -> list:
+    faults = []
+    if run.returncode != 1:
+        faults.append(f"exit status: expected 1, got {run.returncode}")
+    if run.stderr:
+        faults.append(f"standard error should be empty, got {run.stderr[:400]!r}")
+    out = run.stdout
+    expected, _ = getattr(model, kind)(data)
+    if out != expected:
+        at = next((i for i, (a, b) in enumerate(zip(out, expected)) if a != b),
+                  min(len(out), len(expected)))
+        faults.append(f"output differs from the model at byte {at}: expected "
+                      f"{expected[at - 40:at + 40]!r}, got {out[at - 40:at + 40]!r}")
+    # What the output shows by itself.
+    if kind == "linkedlist":
+        line = None
+        for m in LISTING.finditer(out):
+            n = int(m.group(1))
+            if n != 1 and n != line + 1:
+                faults.append(f"a traversal skips from line {line} to line {n}")
+                break
+            line = n
+    menu = model.LIST_MENU if kind == "linkedlist" else model.JOB_MENU
+    if out.endswith(menu):
+        pass  # quit
+    elif not any(out.endswith(prompt + b"\n") for prompt in [menu] + ENDINGS[kind]):
+        faults.append(f"output ends neither with the menu nor with a prompt and a line end: "
+                      f"{out[-80:]!r}")
+    return faults
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("kind", choices=LETTERS)
+    parser.add_argument("program")
+    parser.add_argument("--sessions", type=int, default=300)
+    parser.add_argument("--seed", type=int, default=2026)
+    args = parser.parse_args()
+
+    for seed in range(args.seed, args.seed + args.sessions):
+        data = session(args.kind, random.Random(seed))
+        try:
+            run = subprocess.run([args.program], input=data, capture_output=True,
+                                 timeout=TIME_BOUND)
+            faults = faults_in(args.kind, data, run)
+        except subprocess.TimeoutExpired:
+            faults = [f"still running after {TIME_BOUND} s"]
+        if faults:
+            print(f"seed {seed} failed (rerun: --seed {seed} --sessions 1); input {data!r}")
+            for fault in faults:
+                print("  " + fault)
+            return 1
+    print(f"{args.sessions} sessions passed, seeds {args.seed} to {args.seed + args.sessions - 1}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Drives a program in a pseudo-terminal as a person would: each answer is
+typed only once the program's whole output up to its next prompt is on the
+screen. A program that shows a prompt only after more input fails here.
+
+usage: terminal.py linkedlist|jobentry PROGRAM
+"""
+import os
+import select
+import subprocess
+import sys
+import termios
+import time
+
+import model
+
+WAIT = 10  # seconds for the screen to show what it should
+
+ANSWERS = {
+    # Every prompt of each program, and the prompt again after a bad number.
+    "linkedlist": ["e", "5", "E", "-3", "r", "7", "1", "s", "7", "d", "5", "e", "ten", "9",
+                   "t", "c", "i", "a", "t", "q"],
+    "jobentry": ["e", "Ann", "A17", "soon", "5", "p", "E", "Bob", "B2", "-1", "P", "q"],
+}
+
+
+def main() -> int:
+    kind, program = sys.argv[1], sys.argv[2]
+    leader, follower = os.openpty()
+    attributes = termios.tcgetattr(follower)
+    attributes[3] &= ~termios.ECHO  # the screen then holds only what the program writes
+    termios.tcsetattr(follower, termios.TCSANOW, attributes)
+    child = subprocess.Popen([program], stdin=follower, stdout=follower, stderr=subprocess.PIPE,
+                             start_new_session=True)
+    os.close(follower)
+
+    screen = b""
+    typed = b""
+    answers = ANSWERS[kind]
+    for i in range(len(answers) + 1):
+        expected, _ = getattr(model, kind)(typed)
+        if i < len(answers):
+            expected = expected[:-1]  # the model's line end for the end of input
+        deadline = time.monotonic() + WAIT
+        while screen.replace(b"\r\n", b"\n") != expected and time.monotonic() < deadline:
+            ready, _, _ = select.select([leader], [], [], 0.1)
+            if ready:
+                try:
+                    screen += os.read(leader, 65536)
+                except OSError:  # the program has ended and closed the terminal
+                    break
+        shown = screen.replace(b"\r\n", b"\n")
+        if shown != expected:
+            child.kill()
+            print(f"after typing {typed!r} the screen should show\n  ...{expected[-160:]!r}\n"
+                  f"but shows\n  ...{shown[-160:]!r}")
+            return 1
+        if i < len(answers):
+            typed += answers[i].encode() + b"\n"
+            os.write(leader, answers[i].encode() + b"\n")
+
+    status = child.wait(timeout=WAIT)
+    error = child.stderr.read()
+    if status != 1 or error:
+        print(f"after q: exit status {status} (expected 1), standard error {error[:200]!r}")
+        return 1
+    print(f"{len(answers)} answers, each typed after its prompt was on the screen")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
