@@ -12,7 +12,7 @@ namespace {
 
 // Buffers of fixed size, so that writing never allocates: the out-of-memory
 // message must get out when nothing more can be allocated.
-constexpr std::size_t bufferSize = 1 << 16;
+constexpr std::size_t bufferSize = 1 << 17;
 std::array<char, bufferSize> output;
 std::size_t outputLength = 0;
 std::array<char, bufferSize> input;
@@ -33,27 +33,31 @@ void writeAll(const char* data, std::size_t size) {
     }
 }
 
-// The next input byte, not taken, or endOfInput. Waiting for more input
-// first writes out everything gathered so far.
-int peek() {
-    if (inputStart == inputEnd) {
-        flush();
-        ssize_t got = 0;
-        do {
-            got = ::read(STDIN_FILENO, input.data(), input.size());
-        } while (got < 0 && errno == EINTR);
-        if (got <= 0) return endOfInput;
-        inputStart = 0;
-        inputEnd = static_cast<std::size_t>(got);
-    }
+// Waits for more input, having written out everything gathered so far.
+// Returns false at the end of input.
+bool refill() {
+    flush();
+    ssize_t got = 0;
+    do {
+        got = ::read(STDIN_FILENO, input.data(), input.size());
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return false;
+    inputStart = 0;
+    inputEnd = static_cast<std::size_t>(got);
+    return true;
+}
+
+// The next input byte, not taken, or endOfInput.
+inline int peek() {
+    if (inputStart == inputEnd && !refill()) return endOfInput;
     return static_cast<unsigned char>(input[inputStart]);
 }
 
 void take() { ++inputStart; }
 
-bool isSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// Blank, or one of tab, line feed, vertical tab, form feed and carriage
+// return, which stand together in ASCII.
+bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
@@ -73,15 +77,23 @@ int skipSpace() {
     return c;
 }
 
+// Text that does not fit in what is left of the buffer.
+[[gnu::noinline]] void writeLong(std::string_view text) {
+    flush();
+    if (text.size() > output.size()) {
+        writeAll(text.data(), text.size());
+    } else {
+        std::memcpy(output.data(), text.data(), text.size());
+        outputLength = text.size();
+    }
+}
+
 }  // namespace
 
 void write(std::string_view text) {
     if (text.size() > output.size() - outputLength) {
-        flush();
-        if (text.size() > output.size()) {
-            writeAll(text.data(), text.size());
-            return;
-        }
+        writeLong(text);
+        return;
     }
     std::memcpy(output.data() + outputLength, text.data(), text.size());
     outputLength += text.size();

@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Scripted sessions at scale, each figure measured side by side with its
+reference in the same run, over several rounds; the medians are printed.
+
+usage: bench/run.py [BIN_DIR] [--rounds N]   (BIN_DIR: build/default/bin; 9 rounds)
+
+W1  linkedlist, 1,000,000 e commands then t and q, output through a pipe,
+    against cat pushing the same output bytes through the same pipe.
+W2  linkedlist, N numbers then t i c s d r a t, at N = 1,000,000 over
+    N = 500,000: linear work doubles the time. Once through a pipe, once
+    straight to /dev/null, which leaves out the reader on the other end.
+W3  linkedlist, peak resident memory per node at 1,000,000 nodes, over an
+    empty session's.
+W4  jobentry, 300,000 cases then p and q, against cat of the same output.
+"""
+import argparse
+import fcntl
+import pathlib
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+
+def write_session(path: pathlib.Path, commands: str) -> pathlib.Path:
+    path.write_text(commands)
+    return path
+
+
+def numbers(n: int) -> str:
+    return "".join(f"e {i}\n" for i in range(n))
+
+
+def piped(command: str) -> float:
+    """Wall seconds of a shell pipeline whose end is thrown away."""
+    return timed(command + " | cat > /dev/null")
+
+
+def timed(command: str) -> float:
+    start = time.perf_counter()
+    subprocess.run(["sh", "-c", command])  # the programs end with status 1 on q
+    return time.perf_counter() - start
+
+
+def program(binary: pathlib.Path, session: pathlib.Path) -> str:
+    return f"'{binary}' < '{session}'"
+
+
+def paired(rounds: int, a: str, b: str, run=piped):
+    """Median seconds of a and of b, and the median of the ratios a/b, taken
+    round by round in turn so that both see the same machine."""
+    times_a, times_b = [], []
+    for _ in range(rounds):
+        times_a.append(run(a))
+        times_b.append(run(b))
+    ratios = [x / y for x, y in zip(times_a, times_b)]
+    return statistics.median(times_a), statistics.median(times_b), statistics.median(ratios)
+
+
+def peak_kib(binary: pathlib.Path, commands: bytes) -> int:
+    """Peak resident memory of the program once it has carried out the
+    commands and waits for more. It is read from /proc while the program
+    still runs: the figure the kernel reports at exit would also count the
+    memory of the forked parent."""
+    child = subprocess.Popen([str(binary)], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+    child.stdin.write(commands)
+    child.stdin.flush()
+    proc = pathlib.Path(f"/proc/{child.pid}")
+    while True:  # until the pipe is empty and the program waits on it
+        unread = fcntl.ioctl(child.stdin.fileno(), termios.FIONREAD, b"\0\0\0\0")
+        waiting = (proc / "stat").read_text().rsplit(")", 1)[1].split()[0] == "S"
+        if int.from_bytes(unread, sys.byteorder) == 0 and waiting:
+            break
+        time.sleep(0.01)
+    peak = int(re.search(r"VmHWM:\s+(\d+) kB", (proc / "status").read_text()).group(1))
+    child.stdin.close()
+    child.wait()
+    return peak
+
+
+def main() -> None:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("bin", nargs="?", default="build/default/bin")
+    parser.add_argument("--rounds", type=int, default=9)
+    args = parser.parse_args()
+    bin_dir = pathlib.Path(args.bin).resolve()
+    linkedlist, jobentry = bin_dir / "linkedlist", bin_dir / "jobentry"
+    rows = []
+
+    with tempfile.TemporaryDirectory() as scratch_dir:
+        scratch = pathlib.Path(scratch_dir)
+
+        def reference_output(binary, session, name):
+            out = scratch / name
+            with session.open("rb") as stdin, out.open("wb") as stdout:
+                subprocess.run([str(binary)], stdin=stdin, stdout=stdout)
+            return out
+
+        w1 = write_session(scratch / "w1.in", numbers(1_000_000) + "t\nq\n")
+        w1_out = reference_output(linkedlist, w1, "w1.out")
+        a, b, ratio = paired(args.rounds, program(linkedlist, w1), f"cat '{w1_out}'")
+        rows.append(("W1 linkedlist 1M e, t | pipe", f"{a:.3f} s", f"cat {b:.3f} s",
+                     f"{ratio:.2f}x", "<= 1.5x"))
+
+        tail = "t\ni\nc\ns 7\nd 7\nr 1 1\na\nt\nq\n"
+        half = write_session(scratch / "w2-half.in", numbers(500_000) + tail)
+        full = write_session(scratch / "w2-full.in", numbers(1_000_000) + tail)
+        a, b, ratio = paired(args.rounds, program(linkedlist, full), program(linkedlist, half))
+        rows.append(("W2 linkedlist N=1M over N=500k | pipe", f"{a:.3f} s", f"{b:.3f} s",
+                     f"{ratio:.2f}x", "<= 2.2x"))
+        a, b, ratio = paired(args.rounds, program(linkedlist, full) + " > /dev/null",
+                             program(linkedlist, half) + " > /dev/null", run=timed)
+        rows.append(("W2 linkedlist N=1M over N=500k > /dev/null", f"{a:.3f} s", f"{b:.3f} s",
+                     f"{ratio:.2f}x", "<= 2.2x"))
+
+        million = numbers(1_000_000).encode()
+        per_node = []
+        for _ in range(args.rounds):
+            per_node.append((peak_kib(linkedlist, million) - peak_kib(linkedlist, b""))
+                            * 1024 / 1_000_000)
+        rows.append(("W3 linkedlist peak memory per node", f"{statistics.median(per_node):.1f} B",
+                     "empty session", "", "<= 40 B"))
+
+        w4 = write_session(scratch / "w4.in", "e Ann A17 5\n" * 300_000 + "p\nq\n")
+        w4_out = reference_output(jobentry, w4, "w4.out")
+        a, b, ratio = paired(args.rounds, program(jobentry, w4), f"cat '{w4_out}'")
+        rows.append(("W4 jobentry 300k cases, p | pipe", f"{a:.3f} s", f"cat {b:.3f} s",
+                     f"{ratio:.2f}x", "<= 1.5x"))
+
+    header = ("figure", "measured", "reference", "ratio", "target")
+    widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]
+    print(f"medians of {args.rounds} rounds")
+    for row in [header] + rows:
+        print("  ".join(str(cell).ljust(width) for cell, width in zip(row, widths)))
+
+
+if __name__ == "__main__":
+    main()
