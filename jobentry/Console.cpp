@@ -1,11 +1,11 @@
 #include "Console.h"
 
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace console {
 namespace {

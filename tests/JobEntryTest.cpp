@@ -9,7 +9,8 @@
 namespace {
 
 std::string printed(Job& cases) {
-    return dialogue("", [&] { cases.print(cases); }, console::flush);
+    return dialogue(
+        "", [&] { cases.print(cases); }, console::flush);
 }
 
 TEST(Job, NewListIsEmptyWithoutCursor) {

@@ -72,13 +72,14 @@ public:
         }
         case 4: {
             // Often a value that several nodes hold, since replace makes copies.
-            const int value = size > 0 && pick(0, 3) > 0 ? model.values[pick(0, size - 1)] : -1;
+            const int value = size > 0 && pick(0, 3) > 0 ? anyValue() : -1;
             history += " remove" + std::to_string(value);
-            const std::string said =
-                dialogue(std::to_string(value) + "\n", [&] { list.remove(); }, console::flush);
+            const std::string said = dialogue(
+                std::to_string(value) + "\n", [&] { list.remove(); }, console::flush);
             const auto end = std::remove(model.values.begin(), model.values.end(), value);
             if (end == model.values.end()) {
-                EXPECT_EQ(said, "Enter the element to remove = Number doest not exists in LinkedList\n");
+                EXPECT_EQ(said,
+                          "Enter the element to remove = Number doest not exists in LinkedList\n");
             } else {
                 model.values.erase(end, model.values.end());
                 model.cursor = static_cast<int>(model.values.size()) - 1;
@@ -87,10 +88,10 @@ public:
         }
         case 5: {
             const int position = pick(-1, size + 1);
-            const int value = size > 0 && pick(0, 1) == 0 ? model.values[pick(0, size - 1)] : fresh();
+            const int value = size > 0 && pick(0, 1) == 0 ? anyValue() : fresh();
             history += " replace" + std::to_string(position);
-            const std::string said = dialogue(std::to_string(position) + "\n",
-                                              [&] { list.replace(value); }, console::flush);
+            const std::string said = dialogue(
+                std::to_string(position) + "\n", [&] { list.replace(value); }, console::flush);
             if (position >= 1 && position <= size) {
                 model.values[static_cast<std::size_t>(position - 1)] = value;
                 EXPECT_EQ(said, "Enter position where you want to replace = ");
@@ -103,13 +104,15 @@ public:
         case 6: {
             history += " traverse";
             List copy = list;
-            EXPECT_EQ(dialogue("", [&] { list.traverse(copy); }, console::flush),
+            EXPECT_EQ(dialogue(
+                          "", [&] { list.traverse(copy); }, console::flush),
                       listing(model.values));
             break;
         }
         case 7:
             history += " copy";
-            EXPECT_EQ(dialogue("", [&] { list.copy(list.getHead()); }, console::flush),
+            EXPECT_EQ(dialogue(
+                          "", [&] { list.copy(list.getHead()); }, console::flush),
                       "The elements of new copy list 'clist' are\n" + listing(model.values));
             break;
         }
@@ -122,14 +125,18 @@ public:
             model.cursor < 0 ? 0 : model.values[static_cast<std::size_t>(model.cursor)];
         ASSERT_EQ(list.get(), underCursor) << "after" << history;
         for (int value : {underCursor, -1, nextValue}) {
-            const bool held = std::find(model.values.begin(), model.values.end(), value) !=
-                              model.values.end();
+            const bool held =
+                std::find(model.values.begin(), model.values.end(), value) != model.values.end();
             ASSERT_EQ(list.find(value), held ? 1 : 0) << "find " << value << " after" << history;
         }
     }
 
 private:
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    int anyValue() {
+        return model
+            .values[static_cast<std::size_t>(pick(0, static_cast<int>(model.values.size()) - 1))];
+    }
     int fresh() { return nextValue++; }  // values from 1 up, so 0 means the sentinel
 
     std::mt19937 random;

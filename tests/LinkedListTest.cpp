@@ -25,7 +25,8 @@ List listOf(const std::vector<int>& items) {
 }
 
 std::string say(const std::string& input, List& list, void (List::*operation)()) {
-    return dialogue(input, [&] { (list.*operation)(); }, console::flush);
+    return dialogue(
+        input, [&] { (list.*operation)(); }, console::flush);
 }
 
 using Values = std::vector<int>;
@@ -139,8 +140,8 @@ TEST(List, ReplaceTakesPositionsOneToCount) {
     };
     for (const Case& c : cases) {
         List list = listOf({1, 2, 3});
-        const std::string said =
-            dialogue(c.position + "\n", [&] { list.replace(9); }, console::flush);
+        const std::string said = dialogue(
+            c.position + "\n", [&] { list.replace(9); }, console::flush);
         EXPECT_EQ(said, "Enter position where you want to replace = " + c.said)
             << "position " << c.position;
         EXPECT_EQ(values(list), c.after) << "position " << c.position;
@@ -156,7 +157,8 @@ TEST(List, FindAnswersOneOrZero) {
 
 TEST(List, TraverseNumbersTheNodesAndLeavesTheCursor) {
     List list = listOf({1, -2});
-    const std::string said = dialogue("", [&] { list.traverse(list); }, console::flush);
+    const std::string said = dialogue(
+        "", [&] { list.traverse(list); }, console::flush);
     EXPECT_EQ(said, " Element 1   1\n Element 2   -2\n");
     list.add(3);
     EXPECT_EQ(values(list), (Values{1, -2, 3}));
@@ -164,8 +166,8 @@ TEST(List, TraverseNumbersTheNodesAndLeavesTheCursor) {
 
 TEST(List, CopyWritesTheValuesAndLeavesTheListAsItWas) {
     List list = listOf({1, 2, 3});
-    const std::string said =
-        dialogue("", [&] { list.copy(list.getHead()); }, console::flush);
+    const std::string said = dialogue(
+        "", [&] { list.copy(list.getHead()); }, console::flush);
     EXPECT_EQ(said,
               "The elements of new copy list 'clist' are\n"
               " Element 1   1\n Element 2   2\n Element 3   3\n");

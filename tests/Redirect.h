@@ -4,9 +4,9 @@
 // hands back what it wrote to standard output, for the list operations that
 // hold a dialogue of their own.
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 template <typename Action, typename Flush>
 std::string dialogue(const std::string& input, Action action, Flush flush) {
