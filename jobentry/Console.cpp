@@ -1,5 +1,6 @@
 #include "Console.h"
 
+#include <poll.h>
 #include <unistd.h>
 #include <array>
 #include <cerrno>
@@ -12,20 +13,32 @@ namespace {
 
 // Buffers of fixed size, so that writing never allocates: the out-of-memory
 // message must get out when nothing more can be allocated.
-constexpr std::size_t bufferSize = 1 << 17;
+constexpr std::size_t bufferSize = 1 << 16;
 std::array<char, bufferSize> output;
 std::size_t outputLength = 0;
 std::array<char, bufferSize> input;
 std::size_t inputStart = 0;
 std::size_t inputEnd = 0;
+bool inputOver = false;  // once input has ended it is never read again
 
 constexpr int endOfInput = -1;
+
+// After a failed read or write: whether to try again. An interrupted call
+// is tried again at once; on a descriptor left in non-blocking mode, once it
+// is ready.
+bool retry(int descriptor, short events) {
+    if (errno == EINTR) return true;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    pollfd ready{descriptor, events, 0};
+    ::poll(&ready, 1, -1);
+    return true;
+}
 
 void writeAll(const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(STDOUT_FILENO, data, size);
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (retry(STDOUT_FILENO, POLLOUT)) continue;
             return;  // nobody reads our output any more; drop it
         }
         data += written;
@@ -36,12 +49,16 @@ void writeAll(const char* data, std::size_t size) {
 // Waits for more input, having written out everything gathered so far.
 // Returns false at the end of input.
 bool refill() {
+    if (inputOver) return false;
     flush();
     ssize_t got = 0;
-    do {
-        got = ::read(STDIN_FILENO, input.data(), input.size());
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) return false;
+    while ((got = ::read(STDIN_FILENO, input.data(), input.size())) < 0 &&
+           retry(STDIN_FILENO, POLLIN)) {
+    }
+    if (got <= 0) {  // the end, or input that cannot be read
+        inputOver = true;
+        return false;
+    }
     inputStart = 0;
     inputEnd = static_cast<std::size_t>(got);
     return true;

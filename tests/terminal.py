@@ -24,8 +24,7 @@ ANSWERS = {
 }
 
 
-def main() -> int:
-    kind, program = sys.argv[1], sys.argv[2]
+def start(program: str):
     leader, follower = os.openpty()
     attributes = termios.tcgetattr(follower)
     attributes[3] &= ~termios.ECHO  # the screen then holds only what the program writes
@@ -33,7 +32,34 @@ def main() -> int:
     child = subprocess.Popen([program], stdin=follower, stdout=follower, stderr=subprocess.PIPE,
                              start_new_session=True)
     os.close(follower)
+    return leader, child
 
+
+def await_screen(leader: int, screen: bytes, expected: bytes) -> bytes:
+    """Reads what the program writes until the screen shows expected, or the
+    wait is over; returns the screen, line ends as the program wrote them."""
+    deadline = time.monotonic() + WAIT
+    while screen.replace(b"\r\n", b"\n") != expected and time.monotonic() < deadline:
+        ready, _, _ = select.select([leader], [], [], 0.1)
+        if ready:
+            try:
+                screen += os.read(leader, 65536)
+            except OSError:  # the program has ended and closed the terminal
+                break
+    return screen
+
+
+def finished(child, what: str) -> bool:
+    status = child.wait(timeout=WAIT)
+    error = child.stderr.read()
+    if status != 1 or error:
+        print(f"{what}: exit status {status} (expected 1), standard error {error[:200]!r}")
+        return False
+    return True
+
+
+def answers_after_prompts(kind: str, program: str) -> bool:
+    leader, child = start(program)
     screen = b""
     typed = b""
     answers = ANSWERS[kind]
@@ -41,30 +67,41 @@ def main() -> int:
         expected, _ = getattr(model, kind)(typed)
         if i < len(answers):
             expected = expected[:-1]  # the model's line end for the end of input
-        deadline = time.monotonic() + WAIT
-        while screen.replace(b"\r\n", b"\n") != expected and time.monotonic() < deadline:
-            ready, _, _ = select.select([leader], [], [], 0.1)
-            if ready:
-                try:
-                    screen += os.read(leader, 65536)
-                except OSError:  # the program has ended and closed the terminal
-                    break
+        screen = await_screen(leader, screen, expected)
         shown = screen.replace(b"\r\n", b"\n")
         if shown != expected:
             child.kill()
             print(f"after typing {typed!r} the screen should show\n  ...{expected[-160:]!r}\n"
                   f"but shows\n  ...{shown[-160:]!r}")
-            return 1
+            return False
         if i < len(answers):
             typed += answers[i].encode() + b"\n"
             os.write(leader, answers[i].encode() + b"\n")
+    return finished(child, "after q")
 
-    status = child.wait(timeout=WAIT)
-    error = child.stderr.read()
-    if status != 1 or error:
-        print(f"after q: exit status {status} (expected 1), standard error {error[:200]!r}")
+
+def end_of_input(kind: str, program: str) -> bool:
+    """Half a bad number, then the end-of-input key twice: the first hands
+    over the letters, the second ends input, once and for all."""
+    before = {"linkedlist": b"e\n", "jobentry": b"e\nAnn\nA1\n"}[kind]
+    leader, child = start(program)
+    os.write(leader, before + b"abc\x04\x04")
+    expected, _ = getattr(model, kind)(before + b"abc")
+    shown = await_screen(leader, b"", expected).replace(b"\r\n", b"\n")
+    if shown != expected:
+        child.kill()
+        print(f"after input ended inside a bad number the screen should end with\n"
+              f"  ...{expected[-120:]!r}\nbut ends with\n  ...{shown[-120:]!r}")
+        return False
+    return finished(child, "after the end of input")
+
+
+def main() -> int:
+    kind, program = sys.argv[1], sys.argv[2]
+    if not (answers_after_prompts(kind, program) and end_of_input(kind, program)):
         return 1
-    print(f"{len(answers)} answers, each typed after its prompt was on the screen")
+    print(f"{len(ANSWERS[kind])} answers, each typed after its prompt was on the screen; "
+          "the end of input ends the program")
     return 0
 
 

@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Standard input and output left in non-blocking mode by whoever started
+the program: input that arrives late, and a reader slower than the program,
+must change nothing in the dialogue.
+
+usage: streams.py linkedlist|jobentry PROGRAM
+"""
+import os
+import subprocess
+import sys
+import threading
+import time
+
+import model
+
+SESSIONS = {
+    "linkedlist": b"e 1\ne 2\n" + b"e 3\n" * 2000 + b"t\n" * 20 + b"s 3\nq\n",
+    "jobentry": b"e Ann A1 5\n" * 2000 + b"p\n" * 10 + b"q\n",
+}
+
+
+def run(program: str, session: bytes, late_input: bool, slow_reader: bool):
+    in_read, in_write = os.pipe()
+    out_read, out_write = os.pipe()
+    os.set_blocking(in_read, not late_input)
+    os.set_blocking(out_write, not slow_reader)
+    child = subprocess.Popen([program], stdin=in_read, stdout=out_write, stderr=subprocess.PIPE)
+    os.close(in_read)
+    os.close(out_write)
+
+    def feed():
+        if late_input:
+            time.sleep(0.3)  # the program finds nothing to read for a while
+        try:
+            with os.fdopen(in_write, "wb") as stream:
+                stream.write(session)
+        except BrokenPipeError:
+            pass  # the program ended early; the check below says so
+
+    feeder = threading.Thread(target=feed)
+    feeder.start()
+    output = bytearray()
+    while chunk := os.read(out_read, 4096):
+        output += chunk
+        if slow_reader:
+            time.sleep(0.001)  # the program finds the pipe full
+    os.close(out_read)
+    feeder.join()
+    return bytes(output), child.wait(timeout=60), child.stderr.read()
+
+
+def main() -> int:
+    kind, program = sys.argv[1], sys.argv[2]
+    session = SESSIONS[kind]
+    expected, status = getattr(model, kind)(session)
+    faults = 0
+    for late_input, slow_reader in [(True, False), (False, True)]:
+        output, code, error = run(program, session, late_input, slow_reader)
+        case = "input arriving late" if late_input else "a slow reader"
+        if output != expected or code != status or error:
+            faults += 1
+            print(f"with {case}: {len(output)} of {len(expected)} bytes as expected: "
+                  f"{output == expected}, exit status {code}, standard error {error[:200]!r}")
+        else:
+            print(f"with {case}: the whole dialogue, exit status {code}")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
