@@ -11,8 +11,11 @@
 // feed, vertical tab, form feed and carriage return.
 //
 // End of input at any read ends the program: a line end, exit status 1.
+// Standard input and output may be in non-blocking mode; reads and writes
+// then wait until they can go ahead.
 namespace console {
 
+// Text as it is; a whole number in decimal, with a minus sign if negative.
 void write(std::string_view text);
 void write(int number);
 

@@ -67,6 +67,7 @@ void List::copy(Node* sentinel) {
     console::write("The elements of new copy list 'clist' are\n");
     clist.traverse(clist);
 
+    // Nothing refers to clist any more: its nodes go, sentinel included.
     for (Node* gone = clist.head; gone != nullptr;) {
         Node* following = gone->getNext();
         delete gone;
