@@ -4,8 +4,8 @@
 usage: transcript.py CASE.in COMMAND [ARG...]
 
 The whole of standard output must equal CASE.out byte for byte, standard
-error must stay empty, and the exit status must be the number in CASE.status,
-or 1 (quit and end of input) where there is no such file.
+error must stay empty, and the exit status must be 1, as on quit and at the
+end of input.
 """
 import pathlib
 import subprocess
@@ -19,8 +19,7 @@ def show(data: bytes, at: int) -> str:
 def main() -> int:
     case_in, command = pathlib.Path(sys.argv[1]), sys.argv[2:]
     expected = case_in.with_suffix(".out").read_bytes()
-    status_file = case_in.with_suffix(".status")
-    status = int(status_file.read_text()) if status_file.exists() else 1
+    status = 1
 
     run = subprocess.run(command, stdin=case_in.open("rb"), capture_output=True, timeout=120)
 
