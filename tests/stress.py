@@ -96,14 +96,14 @@ def faults_in(kind: str, data: bytes, run) -> list:
         line = None
         for m in LISTING.finditer(out):
             n = int(m.group(1))
-            if n != 1 and n != line + 1:
+            if n != 1 and (line is None or n != line + 1):
                 faults.append(f"a traversal skips from line {line} to line {n}")
                 break
             line = n
     menu = model.LIST_MENU if kind == "linkedlist" else model.JOB_MENU
-    if out.endswith(menu):
-        pass  # quit
-    elif not any(out.endswith(prompt + b"\n") for prompt in [menu] + ENDINGS[kind]):
+    quit = out.endswith(menu)
+    ended = any(out.endswith(prompt + b"\n") for prompt in [menu] + ENDINGS[kind])
+    if not (quit or ended):
         faults.append(f"output ends neither with the menu nor with a prompt and a line end: "
                       f"{out[-80:]!r}")
     return faults
