@@ -43,7 +43,7 @@ void Job::print(Job list) {
     list.current = list.head;
     while (list.next()) {
         console::write(" \nPriority ");
-        console::write(list.get());
+        console::writeNumber(list.get());
         console::write("\n");
     }
 }

@@ -33,9 +33,9 @@ void List::traverse(List list) {
     list.current = list.head;
     for (int line = 1; list.next(); ++line) {
         console::write(" Element ");
-        console::write(line);
+        console::writeNumber(line);
         console::write("   ");
-        console::write(list.get());
+        console::writeNumber(list.get());
         console::write("\n");
     }
 }
@@ -78,7 +78,7 @@ void List::copy(Node* sentinel) {
 void List::replace(int value) {
     const int position = console::readNumber("Enter position where you want to replace = ");
     if (position < 1 || position > count) {
-        console::write(position);
+        console::writeNumber(position);
         console::write(" does not exits");
         return;
     }

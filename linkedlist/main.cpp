@@ -62,7 +62,7 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
                 console::write(noList);
             } else {
                 const int number = console::readNumber("Enter number to find ");
-                console::write(number);
+                console::writeNumber(number);
                 console::write(working.find(number) == 1 ? " exists in list\n"
                                                          : " does not exists in list\n");
             }

@@ -2,15 +2,13 @@
 
 #include <string>
 
-#include "Console.h"
 #include "JobEntry.h"
-#include "Redirect.h"
+#include "MemoryConsole.h"
 
 namespace {
 
 std::string printed(Job& cases) {
-    return dialogue(
-        "", [&] { cases.print(cases); }, console::flush);
+    return converse("", [&] { cases.print(cases); }).output;
 }
 
 TEST(Job, NewListIsEmptyWithoutCursor) {

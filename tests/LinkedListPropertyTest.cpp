@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Console.h"
 #include "LinkedList.h"
-#include "Redirect.h"
+#include "MemoryConsole.h"
 
 namespace {
 
@@ -74,8 +73,8 @@ public:
             // Often a value that several nodes hold, since replace makes copies.
             const int value = size > 0 && pick(0, 3) > 0 ? anyValue() : -1;
             history += " remove" + std::to_string(value);
-            const std::string said = dialogue(
-                std::to_string(value) + "\n", [&] { list.remove(); }, console::flush);
+            const std::string said =
+                converse(std::to_string(value) + "\n", [&] { list.remove(); }).output;
             const auto end = std::remove(model.values.begin(), model.values.end(), value);
             if (end == model.values.end()) {
                 EXPECT_EQ(said,
@@ -90,8 +89,8 @@ public:
             const int position = pick(-1, size + 1);
             const int value = size > 0 && pick(0, 1) == 0 ? anyValue() : fresh();
             history += " replace" + std::to_string(position);
-            const std::string said = dialogue(
-                std::to_string(position) + "\n", [&] { list.replace(value); }, console::flush);
+            const std::string said =
+                converse(std::to_string(position) + "\n", [&] { list.replace(value); }).output;
             if (position >= 1 && position <= size) {
                 model.values[static_cast<std::size_t>(position - 1)] = value;
                 EXPECT_EQ(said, "Enter position where you want to replace = ");
@@ -104,15 +103,12 @@ public:
         case 6: {
             history += " traverse";
             List copy = list;
-            EXPECT_EQ(dialogue(
-                          "", [&] { list.traverse(copy); }, console::flush),
-                      listing(model.values));
+            EXPECT_EQ(converse("", [&] { list.traverse(copy); }).output, listing(model.values));
             break;
         }
         case 7:
             history += " copy";
-            EXPECT_EQ(dialogue(
-                          "", [&] { list.copy(list.getHead()); }, console::flush),
+            EXPECT_EQ(converse("", [&] { list.copy(list.getHead()); }).output,
                       "The elements of new copy list 'clist' are\n" + listing(model.values));
             break;
         }

@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Console.h"
 #include "LinkedList.h"
-#include "Redirect.h"
+#include "MemoryConsole.h"
 
 namespace {
 
@@ -25,8 +24,7 @@ List listOf(const std::vector<int>& items) {
 }
 
 std::string say(const std::string& input, List& list, void (List::*operation)()) {
-    return dialogue(
-        input, [&] { (list.*operation)(); }, console::flush);
+    return converse(input, [&] { (list.*operation)(); }).output;
 }
 
 using Values = std::vector<int>;
@@ -140,8 +138,7 @@ TEST(List, ReplaceTakesPositionsOneToCount) {
     };
     for (const Case& c : cases) {
         List list = listOf({1, 2, 3});
-        const std::string said = dialogue(
-            c.position + "\n", [&] { list.replace(9); }, console::flush);
+        const std::string said = converse(c.position + "\n", [&] { list.replace(9); }).output;
         EXPECT_EQ(said, "Enter position where you want to replace = " + c.said)
             << "position " << c.position;
         EXPECT_EQ(values(list), c.after) << "position " << c.position;
@@ -157,8 +154,7 @@ TEST(List, FindAnswersOneOrZero) {
 
 TEST(List, TraverseNumbersTheNodesAndLeavesTheCursor) {
     List list = listOf({1, -2});
-    const std::string said = dialogue(
-        "", [&] { list.traverse(list); }, console::flush);
+    const std::string said = converse("", [&] { list.traverse(list); }).output;
     EXPECT_EQ(said, " Element 1   1\n Element 2   -2\n");
     list.add(3);
     EXPECT_EQ(values(list), (Values{1, -2, 3}));
@@ -166,8 +162,7 @@ TEST(List, TraverseNumbersTheNodesAndLeavesTheCursor) {
 
 TEST(List, CopyWritesTheValuesAndLeavesTheListAsItWas) {
     List list = listOf({1, 2, 3});
-    const std::string said = dialogue(
-        "", [&] { list.copy(list.getHead()); }, console::flush);
+    const std::string said = converse("", [&] { list.copy(list.getHead()); }).output;
     EXPECT_EQ(said,
               "The elements of new copy list 'clist' are\n"
               " Element 1   1\n Element 2   2\n Element 3   3\n");

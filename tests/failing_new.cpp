@@ -1,8 +1,7 @@
 // A test-only replacement of the global allocation functions, linked into
 // copies of the programs: it fails the Nth allocation, N taken from
-// FAIL_ALLOCATION, as a full free store would. Without that variable it
-// counts the allocations and, at exit, writes the count to the file named by
-// COUNT_ALLOCATIONS_TO.
+// FAIL_ALLOCATION, as a full free store would. With COUNT_ALLOCATIONS set
+// instead, it writes "allocations: <count>" to standard error at exit.
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +21,8 @@ long failAt() {
 
 struct Report {
     ~Report() {
-        if (const char* path = std::getenv("COUNT_ALLOCATIONS_TO")) {
-            if (std::FILE* file = std::fopen(path, "w")) {
-                std::fprintf(file, "%ld\n", calls);
-                std::fclose(file);
-            }
+        if (std::getenv("COUNT_ALLOCATIONS") != nullptr) {
+            std::fprintf(stderr, "allocations: %ld\n", calls);
         }
     }
 } report;

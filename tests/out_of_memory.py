@@ -4,7 +4,7 @@ really runs out of memory, and checks how it ends: what it wrote is the
 session's own dialogue up to that point, then "\n Out of memory" and a line
 end, exit status 2, nothing on standard error.
 
-usage: out_of_memory.py linkedlist|jobentry PROGRAM
+usage: out_of_memory.py linkedlist|jobentry COMMAND [ARG...]
 """
 import resource
 import subprocess
@@ -22,10 +22,10 @@ def limit():
 
 
 def main() -> int:
-    kind, program = sys.argv[1], sys.argv[2]
+    kind, program = sys.argv[1], sys.argv[2:]
     command = COMMANDS[kind]
     session = command * REPEATS
-    run = subprocess.run([program], input=session, capture_output=True,
+    run = subprocess.run(program, input=session, capture_output=True,
                          preexec_fn=limit, timeout=120)
     trailer = b"\n Out of memory\n"
     faults = []

@@ -3,7 +3,7 @@
 the program: input that arrives late, and a reader slower than the program,
 must change nothing in the dialogue.
 
-usage: streams.py linkedlist|jobentry PROGRAM
+usage: streams.py linkedlist|jobentry COMMAND [ARG...]
 """
 import os
 import subprocess
@@ -19,12 +19,12 @@ SESSIONS = {
 }
 
 
-def run(program: str, session: bytes, late_input: bool, slow_reader: bool):
+def run(command: list, session: bytes, late_input: bool, slow_reader: bool):
     in_read, in_write = os.pipe()
     out_read, out_write = os.pipe()
     os.set_blocking(in_read, not late_input)
     os.set_blocking(out_write, not slow_reader)
-    child = subprocess.Popen([program], stdin=in_read, stdout=out_write, stderr=subprocess.PIPE)
+    child = subprocess.Popen(command, stdin=in_read, stdout=out_write, stderr=subprocess.PIPE)
     os.close(in_read)
     os.close(out_write)
 
@@ -50,12 +50,12 @@ def run(program: str, session: bytes, late_input: bool, slow_reader: bool):
 
 
 def main() -> int:
-    kind, program = sys.argv[1], sys.argv[2]
+    kind, command = sys.argv[1], sys.argv[2:]
     session = SESSIONS[kind]
     expected, status = getattr(model, kind)(session)
     faults = 0
     for late_input, slow_reader in [(True, False), (False, True)]:
-        output, code, error = run(program, session, late_input, slow_reader)
+        output, code, error = run(command, session, late_input, slow_reader)
         case = "input arriving late" if late_input else "a slow reader"
         if output != expected or code != status or error:
             faults += 1

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Random sessions, seeded and reproducible, against one of the programs.
 
-usage: stress.py linkedlist|jobentry PROGRAM [--sessions N] [--seed S]
+usage: stress.py linkedlist|jobentry [--sessions N] [--seed S] [--crlf] COMMAND [ARG...]
 
 Each session mixes every command in both cases with numbers valid and not,
 signed and out of range, odd white space, NUL and bytes of 0x80 and above,
@@ -10,7 +10,8 @@ end by itself within the time bound, with exit status 1 and nothing on
 standard error; its output must be what the model says, and must hold what
 can be seen from the output alone: every traversal numbered from 1 without
 gaps, and the end of the output as the way the session ended implies.
-A failure prints the seed and the input that failed.
+With --crlf every line feed of the model's output is expected as CR LF, as
+in Windows' text mode. A failure prints the seed and the input that failed.
 """
 import argparse
 import random
@@ -78,7 +79,7 @@ ENDINGS = {
 }
 
 
-def faults_in(kind: str, data: bytes, run) -> list:
+def faults_in(kind: str, data: bytes, run, crlf: bool) -> list:
     faults = []
     if run.returncode != 1:
         faults.append(f"exit status: expected 1, got {run.returncode}")
@@ -86,12 +87,16 @@ def faults_in(kind: str, data: bytes, run) -> list:
         faults.append(f"standard error should be empty, got {run.stderr[:400]!r}")
     out = run.stdout
     expected, _ = getattr(model, kind)(data)
+    if crlf:
+        expected = expected.replace(b"\n", b"\r\n")
     if out != expected:
         at = next((i for i, (a, b) in enumerate(zip(out, expected)) if a != b),
                   min(len(out), len(expected)))
         faults.append(f"output differs from the model at byte {at}: expected "
-                      f"{expected[at - 40:at + 40]!r}, got {out[at - 40:at + 40]!r}")
+                      f"{expected[max(0, at - 40):at + 40]!r}, got {out[max(0, at - 40):at + 40]!r}")
     # What the output shows by itself.
+    if crlf:
+        out = out.replace(b"\r\n", b"\n")
     if kind == "linkedlist":
         line = None
         for m in LISTING.finditer(out):
@@ -112,17 +117,18 @@ def faults_in(kind: str, data: bytes, run) -> list:
 def main() -> int:
     parser = argparse.ArgumentParser()
     parser.add_argument("kind", choices=LETTERS)
-    parser.add_argument("program")
     parser.add_argument("--sessions", type=int, default=300)
     parser.add_argument("--seed", type=int, default=2026)
+    parser.add_argument("--crlf", action="store_true")
+    parser.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
 
     for seed in range(args.seed, args.seed + args.sessions):
         data = session(args.kind, random.Random(seed))
         try:
-            run = subprocess.run([args.program], input=data, capture_output=True,
+            run = subprocess.run(args.command, input=data, capture_output=True,
                                  timeout=TIME_BOUND)
-            faults = faults_in(args.kind, data, run)
+            faults = faults_in(args.kind, data, run, args.crlf)
         except subprocess.TimeoutExpired:
             faults = [f"still running after {TIME_BOUND} s"]
         if faults:

@@ -3,7 +3,7 @@
 typed only once the program's whole output up to its next prompt is on the
 screen. A program that shows a prompt only after more input fails here.
 
-usage: terminal.py linkedlist|jobentry PROGRAM
+usage: terminal.py linkedlist|jobentry COMMAND [ARG...]
 """
 import os
 import select
@@ -24,12 +24,12 @@ ANSWERS = {
 }
 
 
-def start(program: str):
+def start(command: list):
     leader, follower = os.openpty()
     attributes = termios.tcgetattr(follower)
     attributes[3] &= ~termios.ECHO  # the screen then holds only what the program writes
     termios.tcsetattr(follower, termios.TCSANOW, attributes)
-    child = subprocess.Popen([program], stdin=follower, stdout=follower, stderr=subprocess.PIPE,
+    child = subprocess.Popen(command, stdin=follower, stdout=follower, stderr=subprocess.PIPE,
                              start_new_session=True)
     os.close(follower)
     return leader, child
@@ -58,8 +58,8 @@ def finished(child, what: str) -> bool:
     return True
 
 
-def answers_after_prompts(kind: str, program: str) -> bool:
-    leader, child = start(program)
+def answers_after_prompts(kind: str, command: list) -> bool:
+    leader, child = start(command)
     screen = b""
     typed = b""
     answers = ANSWERS[kind]
@@ -80,11 +80,11 @@ def answers_after_prompts(kind: str, program: str) -> bool:
     return finished(child, "after q")
 
 
-def end_of_input(kind: str, program: str) -> bool:
+def end_of_input(kind: str, command: list) -> bool:
     """Half a bad number, then the end-of-input key twice: the first hands
     over the letters, the second ends input, once and for all."""
     before = {"linkedlist": b"e\n", "jobentry": b"e\nAnn\nA1\n"}[kind]
-    leader, child = start(program)
+    leader, child = start(command)
     os.write(leader, before + b"abc\x04\x04")
     expected, _ = getattr(model, kind)(before + b"abc")
     shown = await_screen(leader, b"", expected).replace(b"\r\n", b"\n")
@@ -97,8 +97,8 @@ def end_of_input(kind: str, program: str) -> bool:
 
 
 def main() -> int:
-    kind, program = sys.argv[1], sys.argv[2]
-    if not (answers_after_prompts(kind, program) and end_of_input(kind, program)):
+    kind, command = sys.argv[1], sys.argv[2:]
+    if not (answers_after_prompts(kind, command) and end_of_input(kind, command)):
         return 1
     print(f"{len(ANSWERS[kind])} answers, each typed after its prompt was on the screen; "
           "the end of input ends the program")

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Runs a command on CASE.in and compares what it does with what CASE.out says.
 
-usage: transcript.py CASE.in COMMAND [ARG...]
+usage: transcript.py [--crlf] CASE.in COMMAND [ARG...]
 
 The whole of standard output must equal CASE.out byte for byte, standard
 error must stay empty, and the exit status must be 1, as on quit and at the
-end of input.
+end of input. With --crlf the program is expected to write CR LF for every
+line feed of CASE.out, as in Windows' text mode.
 """
 import pathlib
 import subprocess
@@ -17,8 +18,14 @@ def show(data: bytes, at: int) -> str:
 
 
 def main() -> int:
-    case_in, command = pathlib.Path(sys.argv[1]), sys.argv[2:]
+    args = sys.argv[1:]
+    crlf = args[0] == "--crlf"
+    if crlf:
+        args = args[1:]
+    case_in, command = pathlib.Path(args[0]), args[1:]
     expected = case_in.with_suffix(".out").read_bytes()
+    if crlf:
+        expected = expected.replace(b"\n", b"\r\n")
     status = 1
 
     run = subprocess.run(command, stdin=case_in.open("rb"), capture_output=True, timeout=120)

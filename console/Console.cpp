@@ -1,12 +1,12 @@
 #include "Console.h"
 
-#include <poll.h>
-#include <unistd.h>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+
+#include "ConsoleTesting.h"
+#include "Raw.h"
 
 namespace console {
 namespace {
@@ -23,27 +23,8 @@ bool inputOver = false;  // once input has ended it is never read again
 
 constexpr int endOfInput = -1;
 
-// After a failed read or write: whether to try again. An interrupted call
-// is tried again at once; on a descriptor left in non-blocking mode, once it
-// is ready.
-bool retry(int descriptor, short events) {
-    if (errno == EINTR) return true;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    pollfd ready{descriptor, events, 0};
-    ::poll(&ready, 1, -1);
-    return true;
-}
-
 void writeAll(const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, size);
-        if (written < 0) {
-            if (retry(STDOUT_FILENO, POLLOUT)) continue;
-            return;  // nobody reads our output any more; drop it
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
+    raw::write(data, size);  // when nobody reads our output any more, it is dropped
 }
 
 // Waits for more input, having written out everything gathered so far.
@@ -51,10 +32,7 @@ void writeAll(const char* data, std::size_t size) {
 bool refill() {
     if (inputOver) return false;
     flush();
-    ssize_t got = 0;
-    while ((got = ::read(STDIN_FILENO, input.data(), input.size())) < 0 &&
-           retry(STDIN_FILENO, POLLIN)) {
-    }
+    const std::ptrdiff_t got = raw::read(input.data(), input.size());
     if (got <= 0) {  // the end, or input that cannot be read
         inputOver = true;
         return false;
@@ -116,7 +94,7 @@ void write(std::string_view text) {
     outputLength += text.size();
 }
 
-void write(int number) {
+void writeNumber(int number) {
     std::array<char, 12> digits{};
     const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number);
     write(std::string_view(digits.data(), static_cast<std::size_t>(result.ptr - digits.data())));
@@ -131,6 +109,13 @@ char readCommand() {
     const int c = skipSpace();
     take();
     return static_cast<char>(c);
+}
+
+char readWord(std::string_view prompt) {
+    write(prompt);
+    const int first = skipSpace();
+    for (int c = first; c != endOfInput && !isSpace(c); c = peek()) take();
+    return static_cast<char>(first);
 }
 
 int readNumber(std::string_view prompt) {
@@ -164,13 +149,20 @@ int readNumber(std::string_view prompt) {
 
 void quit() {
     flush();
-    std::exit(1);
+    raw::end(1);
 }
 
 void outOfMemory() {
     write("\n Out of memory\n");
     flush();
-    std::exit(2);
+    raw::end(2);
+}
+
+void testing::reset() {
+    outputLength = 0;
+    inputStart = 0;
+    inputEnd = 0;
+    inputOver = false;
 }
 
 }  // namespace console

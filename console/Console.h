@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-// The program's one road to the terminal.
+// The programs' one road to the terminal, in place of the standard streams.
 //
 // Output is gathered and written out when the program is about to wait for
 // input and when it ends, so every prompt is on the screen before a read
@@ -15,9 +15,11 @@
 // then wait until they can go ahead.
 namespace console {
 
-// Text as it is; a whole number in decimal, with a minus sign if negative.
+// Text as it is.
 void write(std::string_view text);
-void write(int number);
+
+// A whole number in decimal, with a minus sign if negative.
+void writeNumber(int number);
 
 // Writes out everything gathered so far.
 void flush();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+// The raw reading and writing of the standard handles, one unit for each
+// platform; the rest of the console is written once, on top of this. A call
+// that is interrupted, or finds its handle not yet ready, is carried on here
+// until it can go ahead; anything else that goes wrong is a failure, with
+// errno saying why.
+namespace console::raw {
+
+// Reads at most size bytes from standard input, waiting until there is at
+// least one. Returns how many it read, 0 at the end of input, or -1.
+std::ptrdiff_t read(char* data, std::size_t size);
+
+// Writes all of data to standard output; false if that cannot be done.
+bool write(const char* data, std::size_t size);
+
+// Ends the process with the exit status.
+[[noreturn]] void end(int status);
+
+}  // namespace console::raw
