@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Random sessions, seeded and reproducible, against one of the programs.
 
-usage: stress.py linkedlist|jobentry [--sessions N] [--seed S] [--crlf] COMMAND [ARG...]
+usage: stress.py [--sessions N] [--seed S] [--crlf] linkedlist|jobentry COMMAND [ARG...]
 
 Each session mixes every command in both cases with numbers valid and not,
 signed and out of range, odd white space, NUL and bytes of 0x80 and above,

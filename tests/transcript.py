@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Runs a command on CASE.in and compares what it does with what CASE.out says.
 
-usage: transcript.py [--crlf] CASE.in COMMAND [ARG...]
+usage: transcript.py [--crlf] [--pipe] CASE.in COMMAND [ARG...]
 
 The whole of standard output must equal CASE.out byte for byte, standard
 error must stay empty, and the exit status must be 1, as on quit and at the
 end of input. With --crlf the program is expected to write CR LF for every
-line feed of CASE.out, as in Windows' text mode.
+line feed of CASE.out, as in Windows' text mode. Standard input is CASE.in
+itself, or with --pipe a pipe that CASE.in is written into.
 """
 import pathlib
 import subprocess
@@ -19,16 +20,21 @@ def show(data: bytes, at: int) -> str:
 
 def main() -> int:
     args = sys.argv[1:]
-    crlf = args[0] == "--crlf"
-    if crlf:
-        args = args[1:]
+    options = set()
+    while args[0] in ("--crlf", "--pipe"):
+        options.add(args.pop(0))
+    crlf = "--crlf" in options
     case_in, command = pathlib.Path(args[0]), args[1:]
     expected = case_in.with_suffix(".out").read_bytes()
     if crlf:
         expected = expected.replace(b"\n", b"\r\n")
     status = 1
 
-    run = subprocess.run(command, stdin=case_in.open("rb"), capture_output=True, timeout=120)
+    if "--pipe" in options:
+        run = subprocess.run(command, input=case_in.read_bytes(), capture_output=True, timeout=120)
+    else:
+        with case_in.open("rb") as given:
+            run = subprocess.run(command, stdin=given, capture_output=True, timeout=120)
 
     faults = []
     if run.stdout != expected:
