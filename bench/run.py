@@ -12,6 +12,8 @@ W2  linkedlist, N numbers then t i c s d r a t, at N = 1,000,000 over
 W3  linkedlist, peak resident memory per node at 1,000,000 nodes, over an
     empty session's.
 W4  jobentry, 300,000 cases then p and q, against cat of the same output.
+W5  linkedlist, 1,000 runs of a session of just q, against 1,000 runs of cat
+    of the same output, in blocks of 50 taken in turn: start-up.
 """
 import argparse
 import fcntl
@@ -49,7 +51,7 @@ def program(binary: pathlib.Path, session: pathlib.Path) -> str:
     return f"'{binary}' < '{session}'"
 
 
-def paired(rounds: int, a: str, b: str, run=piped):
+def paired(rounds: int, a, b, run=piped):
     """Median seconds of a and of b, and the median of the ratios a/b, taken
     round by round in turn so that both see the same machine."""
     times_a, times_b = [], []
@@ -58,6 +60,15 @@ def paired(rounds: int, a: str, b: str, run=piped):
         times_b.append(run(b))
     ratios = [x / y for x, y in zip(times_a, times_b)]
     return statistics.median(times_a), statistics.median(times_b), statistics.median(ratios)
+
+
+def startups(command: list, stdin: pathlib.Path, runs: int) -> float:
+    """Wall seconds of runs starts of the command, its output thrown away."""
+    start = time.perf_counter()
+    for _ in range(runs):
+        with stdin.open("rb") as given:
+            subprocess.run(command, stdin=given, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - start
 
 
 def peak_kib(binary: pathlib.Path, commands: bytes) -> int:
@@ -129,6 +140,15 @@ def main() -> None:
         a, b, ratio = paired(args.rounds, program(jobentry, w4), f"cat '{w4_out}'")
         rows.append(("W4 jobentry 300k cases, p | pipe", f"{a:.3f} s", f"cat {b:.3f} s",
                      f"{ratio:.2f}x", "<= 1.5x"))
+
+        quit_session = write_session(scratch / "w5.in", "q\n")
+        quit_out = reference_output(linkedlist, quit_session, "w5.out")
+        blocks, runs = 20, 50
+        a, b, ratio = paired(blocks, [str(linkedlist)], ["cat", str(quit_out)],
+                             run=lambda command: startups(command, quit_session, runs))
+        ms_per_run = 1000 / runs
+        rows.append(("W5 linkedlist q, 1,000 starts", f"{a * ms_per_run:.2f} ms",
+                     f"cat {b * ms_per_run:.2f} ms", f"{ratio:.2f}x", "<= 1.0x"))
 
     header = ("figure", "measured", "reference", "ratio", "target")
     widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]
