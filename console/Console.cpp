@@ -1,9 +1,11 @@
 #include "Console.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <new>
 
 #include "ConsoleTesting.h"
 #include "Raw.h"
@@ -20,11 +22,29 @@ std::array<char, bufferSize> input;
 std::size_t inputStart = 0;
 std::size_t inputEnd = 0;
 bool inputOver = false;  // once input has ended it is never read again
+std::string_view programName = "console";
 
 constexpr int endOfInput = -1;
 
+// Input or output that fails for good: one line on standard error, saying
+// what failed and why (errno), and exit status 3. Nothing more is written
+// to standard output.
+[[noreturn]] void fail(std::string_view what) {
+    const std::string_view reason = std::strerror(errno);
+    std::array<char, 256> line{};
+    std::size_t length = 0;
+    for (const std::string_view part :
+         {programName, std::string_view(": "), what, std::string_view(": "), reason}) {
+        length += part.copy(line.data() + length, line.size() - 1 - length);
+    }
+    line[length++] = '\n';
+    outputLength = 0;
+    raw::writeError(std::string_view(line.data(), length));
+    raw::end(3);
+}
+
 void writeAll(const char* data, std::size_t size) {
-    raw::write(data, size);  // when nobody reads our output any more, it is dropped
+    if (!raw::write(data, size)) fail("cannot write the output");
 }
 
 // Waits for more input, having written out everything gathered so far.
@@ -33,7 +53,8 @@ bool refill() {
     if (inputOver) return false;
     flush();
     const std::ptrdiff_t got = raw::read(input.data(), input.size());
-    if (got <= 0) {  // the end, or input that cannot be read
+    if (got < 0) fail("cannot read the input");
+    if (got == 0) {
         inputOver = true;
         return false;
     }
@@ -85,6 +106,11 @@ int skipSpace() {
 
 }  // namespace
 
+void start(std::string_view program) {
+    programName = program;
+    std::set_new_handler(outOfMemory);
+}
+
 void write(std::string_view text) {
     if (text.size() > output.size() - outputLength) {
         writeLong(text);
@@ -126,7 +152,6 @@ int readNumber(std::string_view prompt) {
         if (c == '-' || c == '+') {
             take();
             c = peek();
-            if (c == endOfInput) inputEnded();
         }
         if (isDigit(c)) {
             const long long limit = negative ? 2147483648LL : 2147483647LL;
@@ -136,7 +161,6 @@ int readNumber(std::string_view prompt) {
                 if (value <= limit) value = value * 10 + (c - '0');
                 c = peek();
             }
-            if (c == endOfInput) inputEnded();
             if (value <= limit) return static_cast<int>(negative ? -value : value);
         }
         while (c != endOfInput && !isSpace(c)) {

@@ -11,9 +11,17 @@
 // feed, vertical tab, form feed and carriage return.
 //
 // End of input at any read ends the program: a line end, exit status 1.
-// Standard input and output may be in non-blocking mode; reads and writes
-// then wait until they can go ahead.
+// Output that cannot be written, or input that cannot be read, ends it at
+// once with exit status 3 and one line on standard error,
+// "<program>: cannot write the output: <reason>" or
+// "<program>: cannot read the input: <reason>"; standard error is used for
+// nothing else. Standard input and output may be in non-blocking mode; reads
+// and writes then wait until they can go ahead.
 namespace console {
+
+// Names the program in those lines, and makes a failed allocation end the
+// program through outOfMemory().
+void start(std::string_view program);
 
 // Text as it is.
 void write(std::string_view text);
@@ -33,9 +41,9 @@ char readWord(std::string_view prompt);
 
 // Writes the prompt and reads a whole number from -2147483648 to 2147483647:
 // white space, an optional sign, digits. The character after the digits
-// stays in the input. Anything else is dropped up to the next white space,
-// answered with a message, and asked for again. Input that ends inside a
-// number ends the program as any end of input does.
+// stays in the input, and digits that run to the end of input are a whole
+// number too. Anything else is dropped up to the next white space, answered
+// with a message, and asked for again.
 int readNumber(std::string_view prompt);
 
 // Ends the program with exit status 1, all output written.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // The raw reading and writing of the standard handles, one unit for each
 // platform; the rest of the console is written once, on top of this. A call
@@ -15,6 +16,9 @@ std::ptrdiff_t read(char* data, std::size_t size);
 
 // Writes all of data to standard output; false if that cannot be done.
 bool write(const char* data, std::size_t size);
+
+// Writes text to standard error, as far as it will go.
+void writeError(std::string_view text);
 
 // Ends the process with the exit status.
 [[noreturn]] void end(int status);

@@ -40,6 +40,15 @@ bool write(const char* data, std::size_t size) {
     return true;
 }
 
+void writeError(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 void end(int status) { std::exit(status); }
 
 }  // namespace console::raw

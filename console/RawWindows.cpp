@@ -23,6 +23,14 @@ bool write(const char* data, std::size_t size) {
     return true;
 }
 
+void writeError(std::string_view text) {
+    while (!text.empty()) {
+        const int written = _write(2, text.data(), static_cast<unsigned int>(text.size()));
+        if (written <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 void end(int status) { std::exit(status); }
 
 }  // namespace console::raw

@@ -5,18 +5,23 @@
 Job::Job() : head(new Node) {}
 
 void Job::add(int value) {
-    Node* node = new Node;
+    Node* node = newNode();
     node->set(value);
     link(node);
 }
 
 void Job::add1(char value) {
-    Node* node = new Node;
+    Node* node = newNode();
     node->set1(value);
     link(node);
 }
 
 void Job::add2(char value) { add1(value); }
+
+Node* Job::newNode() const {
+    if (count == capacity) console::outOfMemory();
+    return new Node;
+}
 
 void Job::link(Node* node) {
     previous = current != nullptr ? current : head;

@@ -2,6 +2,10 @@
 
 #include "Node.h"
 
+#ifndef JOB_CAPACITY
+#define JOB_CAPACITY 2147483647
+#endif
+
 // The case list: a chain of nodes hanging from a sentinel, with a cursor.
 //
 // Cursor rules:
@@ -15,8 +19,15 @@
 // A Job passed by value shares the sentinel and the nodes with the list it
 // was copied from; its cursor and count are its own. Nodes are never
 // released.
+//
+// A list holds at most capacity nodes, as many as count, an int, can number.
+// An add that would pass it ends the program as a failed allocation does,
+// before anything changes. A build for tests may set a smaller capacity
+// through JOB_CAPACITY.
 class Job {
 public:
+    static constexpr int capacity = JOB_CAPACITY;
+
     Job();
 
     // A node holding the number.
@@ -37,6 +48,8 @@ public:
     void print(Job list);
 
 private:
+    // A new node, once there is room for it.
+    Node* newNode() const;
     void link(Node* node);
 
     int count = 0;

@@ -11,6 +11,7 @@ int List::sizelist() const { return count; }
 Node* List::getHead() const { return head; }
 
 void List::add(int value) {
+    if (count == capacity) console::outOfMemory();
     Node* node = new Node;
     node->set(value);
     previous = current != nullptr ? current : head;
@@ -31,7 +32,9 @@ int List::get() const { return current != nullptr ? current->get() : 0; }
 
 void List::traverse(List list) {
     list.current = list.head;
-    for (int line = 1; list.next(); ++line) {
+    int line = 0;
+    while (list.next()) {
+        ++line;  // at most count, so never past the largest int
         console::write(" Element ");
         console::writeNumber(line);
         console::write("   ");
@@ -53,6 +56,7 @@ void List::reverse(Node* sentinel) {
 }
 
 void List::addLists(List first, List second) {
+    if (second.count > capacity - first.count) console::outOfMemory();
     Node* last = first.head;
     while (last->getNext() != nullptr) last = last->getNext();
     last->setNext(second.head->getNext());

@@ -2,6 +2,10 @@
 
 #include "Node.h"
 
+#ifndef LIST_CAPACITY
+#define LIST_CAPACITY 2147483647
+#endif
+
 // A chain of integer nodes hanging from a sentinel, with a cursor.
 //
 // Cursor rules:
@@ -17,8 +21,15 @@
 // A List passed by value shares the sentinel and the nodes with the list it
 // was copied from: its cursor and count are its own, the node values and
 // links are not. Nothing is released when a List goes out of scope.
+//
+// A list holds at most capacity nodes, as many as count, an int, can number.
+// An add or a merge that would pass it ends the program as a failed
+// allocation does, before anything changes. A build for tests may set a
+// smaller capacity through LIST_CAPACITY.
 class List {
 public:
+    static constexpr int capacity = LIST_CAPACITY;
+
     List();
 
     int sizelist() const;

@@ -1,4 +1,3 @@
-#include <new>
 #include <string_view>
 
 #include "Console.h"
@@ -88,8 +87,6 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 }  // namespace
 
 int main() {
-    // A failed allocation ends the program there and then, with every list
-    // still in place.
-    std::set_new_handler(console::outOfMemory);
+    console::start("linkedlist");
     run();
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,13 +42,18 @@ TEST(Console, ReadNumber) {
         {"1.5 9 ", 1, 0, '.'},
         {"7a", 7, 0, 'a'},
         {"12 t", 12, 0, 't'},
-        // The end of input in each place.
+        // The end of input in each place: digits that run to the end are a
+        // number; a lone sign or an out-of-range number is asked for again.
         {"", std::nullopt, 0, 0},
         {"  \n", std::nullopt, 0, 0},
-        {"-", std::nullopt, 0, 0},
-        {"12", std::nullopt, 0, 0},
+        {"12", 12, 0, 0},
+        {"-12", -12, 0, 0},
+        {"-2147483648", INT_MIN, 0, 0},
+        {"-", std::nullopt, 1, 0},
+        {"+", std::nullopt, 1, 0},
         {"x", std::nullopt, 1, 0},
-        {"2147483648", std::nullopt, 0, 0},
+        {"2147483648", std::nullopt, 1, 0},
+        {"-2147483649", std::nullopt, 1, 0},
     };
     for (const NumberCase& c : cases) {
         std::string expected = "? ";
@@ -62,7 +69,7 @@ TEST(Console, ReadNumber) {
                     value = console::readNumber("? ");
                     next = console::readCommand();
                 },
-                chunk);
+                Handles{chunk});
             const std::string input = "input \"" + c.input + "\", chunk " + std::to_string(chunk);
             EXPECT_EQ(value, c.value) << input;
             EXPECT_EQ(said.output, expected) << input;
@@ -158,6 +165,34 @@ TEST(Console, QuitAndOutOfMemoryEndWithTheirStatus) {
     });
     EXPECT_EQ(full.output, "menu\n Out of memory\n");
     EXPECT_EQ(full.status, 2);
+}
+
+TEST(Console, OutputOrInputThatFailsEndsAtOnceWithStatus3) {
+    console::start("program");
+    const auto menuThenCommand = [] {
+        console::write("menu");
+        console::readCommand();
+        console::write("never");
+    };
+
+    Handles full;
+    full.writeError = ENOSPC;
+    const Dialogue unwritten = converse("e", menuThenCommand, full);
+    EXPECT_EQ(unwritten.status, 3);
+    EXPECT_EQ(unwritten.output, "");
+    EXPECT_EQ(unwritten.errors,
+              std::string("program: cannot write the output: ") + std::strerror(ENOSPC) + "\n");
+
+    Handles broken;
+    broken.readError = EIO;
+    const Dialogue unread = converse("e", menuThenCommand, broken);
+    EXPECT_EQ(unread.status, 3);
+    EXPECT_EQ(unread.output, "menu");
+    EXPECT_EQ(unread.errors,
+              std::string("program: cannot read the input: ") + std::strerror(EIO) + "\n");
+
+    // Standard error is for those failures only.
+    EXPECT_EQ(converse("e", menuThenCommand).errors, "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 """A plain model of both dialogues: the bytes a session should print and its
 exit status, worked out from the input alone with a Python list for the
-chain and an index for the cursor. Out of memory is not modelled.
+chain and an index for the cursor. Out of memory, and input or output that
+fails, are not modelled.
 """
 import re
 
@@ -41,9 +42,7 @@ class Reader:
             self.out += prompt
             self._skip()
             m = NUMBER.match(self.data, self.pos)
-            if m.end() == len(self.data):
-                raise InputEnded  # a lone sign or digits at the end of input
-            self.pos = m.end()
+            self.pos = m.end()  # digits may run to the end of input
             if m.group(2):
                 value = int(m.group(1) + m.group(2))
                 if -2**31 <= value < 2**31:

@@ -4,8 +4,9 @@
 usage: transcript.py [--crlf] [--pipe] CASE.in COMMAND [ARG...]
 
 The whole of standard output must equal CASE.out byte for byte, standard
-error must stay empty, and the exit status must be 1, as on quit and at the
-end of input. With --crlf the program is expected to write CR LF for every
+error must stay empty, and the exit status must be the number in
+CASE.status, or 1, as on quit and at the end of input, where there is no
+such file. With --crlf the program is expected to write CR LF for every
 line feed of CASE.out, as in Windows' text mode. Standard input is CASE.in
 itself, or with --pipe a pipe that CASE.in is written into.
 """
@@ -28,7 +29,8 @@ def main() -> int:
     expected = case_in.with_suffix(".out").read_bytes()
     if crlf:
         expected = expected.replace(b"\n", b"\r\n")
-    status = 1
+    status_file = case_in.with_suffix(".status")
+    status = int(status_file.read_text()) if status_file.exists() else 1
 
     if "--pipe" in options:
         run = subprocess.run(command, input=case_in.read_bytes(), capture_output=True, timeout=120)
