@@ -174,22 +174,25 @@ TEST(Console, OutputOrInputThatFailsEndsAtOnceWithStatus3) {
         console::readCommand();
         console::write("never");
     };
-
-    Handles full;
-    full.writeError = ENOSPC;
-    const Dialogue unwritten = converse("e", menuThenCommand, full);
-    EXPECT_EQ(unwritten.status, 3);
-    EXPECT_EQ(unwritten.output, "");
-    EXPECT_EQ(unwritten.errors,
-              std::string("program: cannot write the output: ") + std::strerror(ENOSPC) + "\n");
-
-    Handles broken;
-    broken.readError = EIO;
-    const Dialogue unread = converse("e", menuThenCommand, broken);
-    EXPECT_EQ(unread.status, 3);
-    EXPECT_EQ(unread.output, "menu");
-    EXPECT_EQ(unread.errors,
-              std::string("program: cannot read the input: ") + std::strerror(EIO) + "\n");
+    struct Case {
+        Handles handles;
+        std::string output;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {{1 << 16, 0, ENOSPC},
+         "",
+         "program: cannot write the output: " + std::string(std::strerror(ENOSPC))},
+        {{1 << 16, EIO, 0},
+         "menu",
+         "program: cannot read the input: " + std::string(std::strerror(EIO))},
+    };
+    for (const Case& c : cases) {
+        const Dialogue said = converse("e", menuThenCommand, c.handles);
+        EXPECT_EQ(said.status, 3) << c.line;
+        EXPECT_EQ(said.output, c.output) << c.line;
+        EXPECT_EQ(said.errors, c.line + "\n");
+    }
 
     // Standard error is for those failures only.
     EXPECT_EQ(converse("e", menuThenCommand).errors, "");
