@@ -24,53 +24,52 @@ SESSION = {"linkedlist": b"e 1\n", "jobentry": b"e Ann A1 5\n"}
 LONG = 1 << 20
 
 
-def run(command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, **options):
-    """Runs the program on the long session; returns its exit status, its
-    standard error and whether it stopped before it had read all input."""
-    child = subprocess.Popen(command, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
-                             **options)
+def run(command, session: bytes, stdout=subprocess.DEVNULL, **options):
+    """Runs the program on the session, written into a pipe; returns its exit
+    status, its standard error and whether it stopped before it had read all
+    of the session."""
+    child = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=stdout,
+                             stderr=subprocess.PIPE, **options)
     stopped_early = False
-    if child.stdin:
-        session = SESSION[KIND] * (LONG // len(SESSION[KIND]))
-        try:
-            child.stdin.write(session)
-            child.stdin.close()
-        except BrokenPipeError:
-            stopped_early = True
+    try:
+        child.stdin.write(session)
+        child.stdin.close()
+    except BrokenPipeError:
+        stopped_early = True
     error = child.stderr.read()
     return child.wait(timeout=60), error, stopped_early
 
 
 def main() -> int:
-    global KIND
     args = sys.argv[1:]
     windows = args[0] == "--windows"
     if windows:
         args = args[1:]
-    KIND, command = args[0], args[1:]
+    kind, command = args[0], args[1:]
+    session = SESSION[kind] * (LONG // len(SESSION[kind]))
     line_end = "\r\n" if windows else "\n"
     faults = []
 
     def expect(case, outcome, what, reason, stop_early=True):
         status, error, stopped_early = outcome
-        line = f"{KIND}: cannot {what}: {reason}{line_end}".encode()
+        line = f"{kind}: cannot {what}: {reason}{line_end}".encode()
         if status != 3 or error != line or (stop_early and not stopped_early):
-            faults.append(f"{case}: expected status 3 and {line!r}, stopping before the end "
-                          f"of input; got status {status}, {error!r}, stopped early: "
-                          f"{stopped_early}")
+            stopping = ", stopping before the end of input" if stop_early else ""
+            faults.append(f"{case}: expected status 3 and {line!r}{stopping}; got status "
+                          f"{status}, {error!r}, stopped early: {stopped_early}")
 
     with open("/dev/full", "wb") as full:
-        expect("output to /dev/full", run(command, stdout=full), "write the output",
+        expect("output to /dev/full", run(command, session, stdout=full), "write the output",
                "No space left on device")
 
-    expect("output closed", run(command, stdout=None, preexec_fn=lambda: os.close(1)),
+    expect("output closed", run(command, session, stdout=None, preexec_fn=lambda: os.close(1)),
            "write the output", "Bad file descriptor")
 
     def reader_gone(**options):
         read_end, write_end = os.pipe()
         os.close(read_end)
         try:
-            return run(command, stdout=write_end, **options)
+            return run(command, session, stdout=write_end, **options)
         finally:
             os.close(write_end)
 
@@ -89,10 +88,10 @@ def main() -> int:
             child = subprocess.run(command, stdin=descriptor, capture_output=True, timeout=60)
         finally:
             os.close(descriptor)
-    menu = (model.LIST_MENU if KIND == "linkedlist" else model.JOB_MENU)
+    menu = (model.LIST_MENU if kind == "linkedlist" else model.JOB_MENU)
     menu = menu.replace(b"\n", line_end.encode())
-    expect("input a directory", (child.returncode, child.stderr, True), "read the input",
-           "Invalid argument" if windows else "Is a directory")
+    expect("input a directory", (child.returncode, child.stderr, False), "read the input",
+           "Invalid argument" if windows else "Is a directory", stop_early=False)
     if child.stdout != menu:
         faults.append(f"input a directory: the menu should be written first, got "
                       f"{child.stdout[:200]!r}")
