@@ -10,6 +10,13 @@
 #include "ConsoleTesting.h"
 #include "Raw.h"
 
+// Keeps a function out of line, so that the callers' fast paths stay small.
+#if defined(_MSC_VER)
+#define CONSOLE_NOINLINE __declspec(noinline)
+#else
+#define CONSOLE_NOINLINE __attribute__((noinline))
+#endif
+
 namespace console {
 namespace {
 
@@ -94,7 +101,7 @@ int skipSpace() {
 }
 
 // Text that does not fit in what is left of the buffer.
-[[gnu::noinline]] void writeLong(std::string_view text) {
+CONSOLE_NOINLINE void writeLong(std::string_view text) {
     flush();
     if (text.size() > output.size()) {
         writeAll(text.data(), text.size());

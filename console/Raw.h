@@ -20,7 +20,9 @@ bool write(const char* data, std::size_t size);
 // Writes text to standard error, as far as it will go.
 void writeError(std::string_view text);
 
-// Ends the process with the exit status.
+// Ends the process with the exit status. It stands in the seam, not in the
+// console above it, so that the tests' console in memory can catch the end
+// of a dialogue instead of ending the process.
 [[noreturn]] void end(int status);
 
 }  // namespace console::raw
