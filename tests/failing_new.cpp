@@ -28,14 +28,21 @@ struct Report {
 } report;
 
 // As the standard operator new does when the free store is exhausted: the
-// new handler, if there is one, else std::bad_alloc.
+// new handler, if there is one, else std::bad_alloc, or the end of the
+// program in a build without exceptions.
 void* allocate(std::size_t size) {
     if (++calls != failAt()) {
         if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
     }
     for (;;) {
         const std::new_handler handler = std::get_new_handler();
-        if (handler == nullptr) throw std::bad_alloc();
+        if (handler == nullptr) {
+#if defined(__cpp_exceptions)
+            throw std::bad_alloc();
+#else
+            std::abort();
+#endif
+        }
         handler();
         if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
     }

@@ -4,12 +4,13 @@ descriptors: the program must stop at once, with one line on standard error
 and exit status 3. A reader that leaves while SIGPIPE is in force must end
 the program by that signal, as it ends cat.
 
-usage: failing_streams.py [--windows] linkedlist|jobentry COMMAND [ARG...]
+usage: failing_streams.py [--windows | --node] linkedlist|jobentry COMMAND [ARG...]
 
 With --windows the program runs under wine: its line on standard error ends
-in CR LF, the reasons are the C runtime's (it gives EINVAL for a pipe whose
-reader has gone and for a directory), and SIGPIPE, which Windows does not
-have, is left out.
+in CR LF, and the reasons are the C runtime's (it gives EINVAL for a pipe
+whose reader has gone and for a directory). With --node it is a WASI module
+on Node. Where the runtime and not the program decides, the case is left
+out, as LEFT_OUT says.
 """
 import os
 import signal
@@ -17,11 +18,21 @@ import subprocess
 import sys
 import tempfile
 
+import driver
 import model
 
 # A long session, so that a program that went on reading would be seen to.
 SESSION = {"linkedlist": b"e 1\n", "jobentry": b"e Ann A1 5\n"}
 LONG = 1 << 20
+
+LEFT_OUT = {
+    "windows": {"SIGPIPE in force": "Windows has no SIGPIPE"},
+    "node": {
+        "output closed": "Node opens a closed standard output again before the module starts",
+        "SIGPIPE in force": "Node ignores SIGPIPE, so the module sees a broken pipe",
+        "input a directory": "Node's WASI reports a directory as a bad descriptor",
+    },
+}
 
 
 def run(command, session: bytes, stdout=subprocess.DEVNULL, **options):
@@ -37,22 +48,24 @@ def run(command, session: bytes, stdout=subprocess.DEVNULL, **options):
     except BrokenPipeError:
         stopped_early = True
     error = child.stderr.read()
-    return child.wait(timeout=60), error, stopped_early
+    return child.wait(timeout=driver.TIMEOUT), error, stopped_early
 
 
 def main() -> int:
-    args = sys.argv[1:]
-    windows = args[0] == "--windows"
-    if windows:
-        args = args[1:]
-    kind, command = args[0], args[1:]
+    def options(parser):
+        parser.add_argument("--node", action="store_true", help="a WASI module on Node")
+
+    args = driver.arguments(__doc__, options=options)
+    windows, kind, command = args.windows, args.kind, args.command
     session = SESSION[kind] * (LONG // len(SESSION[kind]))
-    line_end = "\r\n" if windows else "\n"
+    left_out = LEFT_OUT["windows"] if windows else LEFT_OUT["node"] if args.node else {}
+    for case, why in left_out.items():
+        print(f"left out: {case}, as {why}")
     faults = []
 
     def expect(case, outcome, what, reason, stop_early=True):
         status, error, stopped_early = outcome
-        line = f"{kind}: cannot {what}: {reason}{line_end}".encode()
+        line = driver.line_ends(f"{kind}: cannot {what}: {reason}\n".encode(), windows)
         if status != 3 or error != line or (stop_early and not stopped_early):
             stopping = ", stopping before the end of input" if stop_early else ""
             faults.append(f"{case}: expected status 3 and {line!r}{stopping}; got status "
@@ -62,8 +75,10 @@ def main() -> int:
         expect("output to /dev/full", run(command, session, stdout=full), "write the output",
                "No space left on device")
 
-    expect("output closed", run(command, session, stdout=None, preexec_fn=lambda: os.close(1)),
-           "write the output", "Bad file descriptor")
+    if "output closed" not in left_out:
+        expect("output closed",
+               run(command, session, stdout=None, preexec_fn=lambda: os.close(1)),
+               "write the output", "Bad file descriptor")
 
     def reader_gone(**options):
         read_end, write_end = os.pipe()
@@ -75,32 +90,37 @@ def main() -> int:
 
     expect("reader gone, SIGPIPE ignored", reader_gone(restore_signals=False),
            "write the output", "Invalid argument" if windows else "Broken pipe")
-    if not windows:
+    if "SIGPIPE in force" not in left_out:
         status, error, _ = reader_gone(restore_signals=True)
         if status != -signal.SIGPIPE or error:
             faults.append(f"reader gone, SIGPIPE in force: expected the end by SIGPIPE and "
                           f"nothing on standard error; got status {status}, {error!r}")
 
-    # Input from a directory: the menu is written, then the read fails.
-    with tempfile.TemporaryDirectory() as folder:
-        descriptor = os.open(folder, os.O_RDONLY)
-        try:
-            child = subprocess.run(command, stdin=descriptor, capture_output=True, timeout=60)
-        finally:
-            os.close(descriptor)
-    menu = (model.LIST_MENU if kind == "linkedlist" else model.JOB_MENU)
-    menu = menu.replace(b"\n", line_end.encode())
-    expect("input a directory", (child.returncode, child.stderr, False), "read the input",
-           "Invalid argument" if windows else "Is a directory", stop_early=False)
-    if child.stdout != menu:
-        faults.append(f"input a directory: the menu should be written first, got "
-                      f"{child.stdout[:200]!r}")
+    if "input a directory" not in left_out:
+        input_a_directory(command, kind, windows, expect, faults)
 
     for fault in faults:
         print(fault)
     if not faults:
         print("each failure ends the program at once, with its line and status 3")
     return 1 if faults else 0
+
+
+def input_a_directory(command, kind, windows, expect, faults):
+    """The menu is written, then the read fails."""
+    with tempfile.TemporaryDirectory() as folder:
+        descriptor = os.open(folder, os.O_RDONLY)
+        try:
+            child = subprocess.run(command, stdin=descriptor, capture_output=True,
+                                   timeout=driver.TIMEOUT)
+        finally:
+            os.close(descriptor)
+    menu = driver.line_ends(model.LIST_MENU if kind == "linkedlist" else model.JOB_MENU, windows)
+    expect("input a directory", (child.returncode, child.stderr, False), "read the input",
+           "Invalid argument" if windows else "Is a directory", stop_early=False)
+    if child.stdout != menu:
+        faults.append(f"input a directory: the menu should be written first, got "
+                      f"{child.stdout[:200]!r}")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 """A plain model of both dialogues: the bytes a session should print and its
 exit status, worked out from the input alone with a Python list for the
 chain and an index for the cursor. Out of memory, and input or output that
-fails, are not modelled.
+fails, are not modelled. With windows=True the input ends at its first
+Ctrl-Z byte, as it does in Windows' text mode; line ends are left to the
+caller.
 """
 import re
 
@@ -52,7 +54,9 @@ class Reader:
             self.out += RETRY
 
 
-def _run(session, data: bytes):
+def _run(session, data: bytes, windows: bool):
+    if windows:
+        data = data.split(b"\x1a", 1)[0]
     out = bytearray()
     try:
         session(Reader(data, out), out)
@@ -138,11 +142,11 @@ def _jobentry_session(read: Reader, out: bytearray):
             return
 
 
-def linkedlist(data: bytes):
+def linkedlist(data: bytes, windows: bool = False):
     """(standard output, exit status) of linkedlist on this input."""
-    return _run(_linkedlist_session, data)
+    return _run(_linkedlist_session, data, windows)
 
 
-def jobentry(data: bytes):
+def jobentry(data: bytes, windows: bool = False):
     """(standard output, exit status) of jobentry on this input."""
-    return _run(_jobentry_session, data)
+    return _run(_jobentry_session, data, windows)

@@ -3,7 +3,7 @@
 the program: input that arrives late, and a reader slower than the program,
 must change nothing in the dialogue.
 
-usage: streams.py linkedlist|jobentry COMMAND [ARG...]
+usage: nonblocking_streams.py linkedlist|jobentry COMMAND [ARG...]
 """
 import os
 import subprocess
@@ -11,7 +11,7 @@ import sys
 import threading
 import time
 
-import model
+import driver
 
 SESSIONS = {
     "linkedlist": b"e 1\ne 2\n" + b"e 3\n" * 2000 + b"t\n" * 20 + b"s 3\nq\n",
@@ -46,23 +46,23 @@ def run(command: list, session: bytes, late_input: bool, slow_reader: bool):
             time.sleep(0.001)  # the program finds the pipe full
     os.close(out_read)
     feeder.join()
-    return bytes(output), child.wait(timeout=60), child.stderr.read()
+    return subprocess.CompletedProcess(command, child.wait(timeout=driver.TIMEOUT),
+                                       bytes(output), child.stderr.read())
 
 
 def main() -> int:
-    kind, command = sys.argv[1], sys.argv[2:]
-    session = SESSIONS[kind]
-    expected, status = getattr(model, kind)(session)
+    args = driver.arguments(__doc__)
+    session = SESSIONS[args.kind]
+    expected = driver.expected(args.kind, session, args.windows)
     faults = 0
     for late_input, slow_reader in [(True, False), (False, True)]:
-        output, code, error = run(command, session, late_input, slow_reader)
         case = "input arriving late" if late_input else "a slow reader"
-        if output != expected or code != status or error:
-            faults += 1
-            print(f"with {case}: {len(output)} of {len(expected)} bytes as expected: "
-                  f"{output == expected}, exit status {code}, standard error {error[:200]!r}")
-        else:
-            print(f"with {case}: the whole dialogue, exit status {code}")
+        found = driver.outcome(run(args.command, session, late_input, slow_reader), expected, 1)
+        for fault in found:
+            print(f"with {case}: {fault}")
+        if not found:
+            print(f"with {case}: the whole dialogue, exit status 1")
+        faults += len(found)
     return 1 if faults else 0
 
 

@@ -4,12 +4,16 @@ really runs out of memory, and checks how it ends: what it wrote is the
 session's own dialogue up to that point, then "\n Out of memory" and a line
 end, exit status 2, nothing on standard error.
 
-usage: out_of_memory.py linkedlist|jobentry COMMAND [ARG...]
+usage: out_of_memory.py [--limited] linkedlist|jobentry COMMAND [ARG...]
+
+With --limited the program brings a limit on its memory of its own, as a
+WebAssembly module linked with one does, and the address space is left as
+it is.
 """
 import resource
-import subprocess
 import sys
 
+import driver
 import model
 
 LIMIT = 16 << 20  # bytes of address space: room for some hundred thousand nodes
@@ -22,11 +26,15 @@ def limit():
 
 
 def main() -> int:
-    kind, program = sys.argv[1], sys.argv[2:]
+    def options(parser):
+        parser.add_argument("--limited", action="store_true",
+                            help="the program limits its memory itself")
+
+    args = driver.arguments(__doc__, options=options)
+    kind = args.kind
     command = COMMANDS[kind]
     session = command * REPEATS
-    run = subprocess.run(program, input=session, capture_output=True,
-                         preexec_fn=limit, timeout=120)
+    run = driver.run(args.command, session, preexec_fn=None if args.limited else limit)
     trailer = b"\n Out of memory\n"
     faults = []
     if run.returncode != 2:

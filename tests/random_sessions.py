@@ -1,24 +1,24 @@
 #!/usr/bin/env python3
 """Random sessions, seeded and reproducible, against one of the programs.
 
-usage: stress.py [--sessions N] [--seed S] [--crlf] linkedlist|jobentry COMMAND [ARG...]
+usage: random_sessions.py [--windows] [--sessions N] [--seed S] linkedlist|jobentry
+       COMMAND [ARG...]
 
 Each session mixes every command in both cases with numbers valid and not,
-signed and out of range, odd white space, NUL and bytes of 0x80 and above,
-long words, and ends at a random point, with or without q. The program must
+signed and out of range, odd white space, NUL, Ctrl-Z and bytes of 0x80 and
+above, long words, and ends at a random point, with or without q. The program must
 end by itself within the time bound, with exit status 1 and nothing on
 standard error; its output must be what the model says, and must hold what
 can be seen from the output alone: every traversal numbered from 1 without
 gaps, and the end of the output as the way the session ended implies.
-With --crlf every line feed of the model's output is expected as CR LF, as
-in Windows' text mode. A failure prints the seed and the input that failed.
+A failure prints the seed and the input that failed.
 """
-import argparse
 import random
 import re
 import subprocess
 import sys
 
+import driver
 import model
 
 TIME_BOUND = 20  # seconds for one session, sanitizers and all
@@ -44,7 +44,8 @@ def word(rng: random.Random) -> bytes:
 
 
 def junk(rng: random.Random) -> bytes:
-    return bytes([rng.choice([0, 0x7F, 0x80, 0xC3, 0xFF, ord("1"), ord("."), ord("z"), ord("b")])])
+    return bytes([rng.choice([0, 0x1A, 0x7F, 0x80, 0xC3, 0xFF, ord("1"), ord("."), ord("z"),
+                              ord("b")])])
 
 
 LETTERS = {"linkedlist": "eicarsdt", "jobentry": "ep"}
@@ -79,23 +80,11 @@ ENDINGS = {
 }
 
 
-def faults_in(kind: str, data: bytes, run, crlf: bool) -> list:
-    faults = []
-    if run.returncode != 1:
-        faults.append(f"exit status: expected 1, got {run.returncode}")
-    if run.stderr:
-        faults.append(f"standard error should be empty, got {run.stderr[:400]!r}")
+def faults_in(kind: str, data: bytes, run, windows: bool) -> list:
+    faults = driver.outcome(run, driver.expected(kind, data, windows), 1)
     out = run.stdout
-    expected, _ = getattr(model, kind)(data)
-    if crlf:
-        expected = expected.replace(b"\n", b"\r\n")
-    if out != expected:
-        at = next((i for i, (a, b) in enumerate(zip(out, expected)) if a != b),
-                  min(len(out), len(expected)))
-        faults.append(f"output differs from the model at byte {at}: expected "
-                      f"{expected[max(0, at - 40):at + 40]!r}, got {out[max(0, at - 40):at + 40]!r}")
     # What the output shows by itself.
-    if crlf:
+    if windows:
         out = out.replace(b"\r\n", b"\n")
     if kind == "linkedlist":
         line = None
@@ -115,20 +104,16 @@ def faults_in(kind: str, data: bytes, run, crlf: bool) -> list:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("kind", choices=LETTERS)
-    parser.add_argument("--sessions", type=int, default=300)
-    parser.add_argument("--seed", type=int, default=2026)
-    parser.add_argument("--crlf", action="store_true")
-    parser.add_argument("command", nargs=argparse.REMAINDER)
-    args = parser.parse_args()
+    def options(parser):
+        parser.add_argument("--sessions", type=int, default=300)
+        parser.add_argument("--seed", type=int, default=2026)
 
+    args = driver.arguments(__doc__, options=options)
     for seed in range(args.seed, args.seed + args.sessions):
         data = session(args.kind, random.Random(seed))
         try:
-            run = subprocess.run(args.command, input=data, capture_output=True,
-                                 timeout=TIME_BOUND)
-            faults = faults_in(args.kind, data, run, args.crlf)
+            run = driver.run(args.command, data, timeout=TIME_BOUND)
+            faults = faults_in(args.kind, data, run, args.windows)
         except subprocess.TimeoutExpired:
             faults = [f"still running after {TIME_BOUND} s"]
         if faults:

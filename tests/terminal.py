@@ -12,6 +12,7 @@ import sys
 import termios
 import time
 
+import driver
 import model
 
 WAIT = 10  # seconds for the screen to show what it should
@@ -97,7 +98,8 @@ def end_of_input(kind: str, command: list) -> bool:
 
 
 def main() -> int:
-    kind, command = sys.argv[1], sys.argv[2:]
+    args = driver.arguments(__doc__)
+    kind, command = args.kind, args.command
     if not (answers_after_prompts(kind, command) and end_of_input(kind, command)):
         return 1
     print(f"{len(ANSWERS[kind])} answers, each typed after its prompt was on the screen; "

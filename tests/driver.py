@@ -1,0 +1,80 @@
+"""What every test driver here shares: its arguments, running a program
+behind its runner prefix, the line ends of Windows' text mode, and a
+byte-for-byte comparison that shows the first difference.
+
+Every driver takes --windows when the program is a Windows build (under
+wine): each line feed it writes arrives as CR LF, and a Ctrl-Z byte in its
+input ends the input there.
+"""
+import argparse
+import subprocess
+
+import model
+
+TIMEOUT = 120  # seconds for one run of a program, sanitizers and emulators included
+
+
+def arguments(doc: str, *, kind: bool = True, options=None) -> argparse.Namespace:
+    """Parses --windows, the options that options(parser) adds, the program's
+    kind (linkedlist or jobentry) unless kind is False, then the command: a
+    runner prefix, if any, and the program."""
+    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--windows", action="store_true",
+                        help="the program is a Windows build: CR LF line ends, Ctrl-Z ends input")
+    if options:
+        options(parser)
+    if kind:
+        parser.add_argument("kind", choices=["linkedlist", "jobentry"])
+    parser.add_argument("command", nargs=argparse.REMAINDER, help="runner prefix and program")
+    args = parser.parse_args()
+    if not args.command:
+        parser.error("no program to run")
+    return args
+
+
+def line_ends(data: bytes, windows: bool) -> bytes:
+    """Output as the program writes it: CR LF for every line feed on Windows."""
+    return data.replace(b"\n", b"\r\n") if windows else data
+
+
+def expected(kind: str, given: bytes, windows: bool) -> bytes:
+    """What the model says the program writes for this input."""
+    output, _ = getattr(model, kind)(given, windows=windows)
+    return line_ends(output, windows)
+
+
+def run(command, given: bytes = b"", **options) -> subprocess.CompletedProcess:
+    """Runs the command with the input written into a pipe; output and
+    standard error are captured."""
+    options.setdefault("timeout", TIMEOUT)
+    return subprocess.run(command, input=given, capture_output=True, **options)
+
+
+def difference(expected_bytes: bytes, got: bytes, what: str = "standard output"):
+    """None if the two are equal, else where they first differ and what
+    stands around it in each."""
+    if got == expected_bytes:
+        return None
+    at = next((i for i, (a, b) in enumerate(zip(got, expected_bytes)) if a != b),
+              min(len(got), len(expected_bytes)))
+
+    def around(data: bytes) -> str:
+        return repr(data[max(0, at - 60):at + 60])
+
+    return (f"{what} differs at byte {at} (expected {len(expected_bytes)} bytes, got {len(got)})\n"
+            f"  expected: {around(expected_bytes)}\n"
+            f"  got:      {around(got)}")
+
+
+def outcome(run_: subprocess.CompletedProcess, output: bytes, status: int) -> list:
+    """The faults of a run that should have written output, nothing on
+    standard error, and ended with status."""
+    faults = []
+    if (diff := difference(output, run_.stdout)) is not None:
+        faults.append(diff)
+    if run_.stderr:
+        faults.append(f"standard error should be empty, got {run_.stderr[:400]!r}")
+    if run_.returncode != status:
+        faults.append(f"exit status: expected {status}, got {run_.returncode}")
+    return faults
