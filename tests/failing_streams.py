@@ -7,8 +7,8 @@ the program by that signal, as it ends cat.
 usage: failing_streams.py [--windows | --node] linkedlist|jobentry COMMAND [ARG...]
 
 With --windows the program runs under wine: its line on standard error ends
-in CR LF, and the reasons are the C runtime's (it gives EINVAL for a pipe
-whose reader has gone and for a directory). With --node it is a WASI module
+in CR LF, and the reasons are the C runtime's (it gives EINVAL for a
+directory). With --node it is a WASI module
 on Node. Where the runtime and not the program decides, the case is left
 out, as LEFT_OUT says.
 """
@@ -89,7 +89,7 @@ def main() -> int:
             os.close(write_end)
 
     expect("reader gone, SIGPIPE ignored", reader_gone(restore_signals=False),
-           "write the output", "Invalid argument" if windows else "Broken pipe")
+           "write the output", "Broken pipe")
     if "SIGPIPE in force" not in left_out:
         status, error, _ = reader_gone(restore_signals=True)
         if status != -signal.SIGPIPE or error:
