@@ -14,9 +14,15 @@ W3  linkedlist, peak resident memory per node at 1,000,000 nodes, over an
 W4  jobentry, 300,000 cases then p and q, against cat of the same output.
 W5  linkedlist, 1,000 runs of a session of just q, against 1,000 runs of cat
     of the same output, in blocks of 50 taken in turn: start-up.
+W6  the W1 session through the WASI module on Node, against the native
+    program (with --wasi, the wasi build's bin folder).
+W7  in headless Chromium, from opening the page to the first menu on the
+    screen, against an empty page from the same server; and the size of the
+    whole site before compression (with --site, the web build's site).
 """
 import argparse
 import fcntl
+import json
 import pathlib
 import re
 import statistics
@@ -96,7 +102,12 @@ def main() -> None:
     parser = argparse.ArgumentParser()
     parser.add_argument("bin", nargs="?", default="build/default/bin")
     parser.add_argument("--rounds", type=int, default=9)
+    parser.add_argument("--wasi", default="build/wasi/bin", help="the wasi build's bin folder")
+    parser.add_argument("--site", default="build/web/site", help="the web build's site")
     args = parser.parse_args()
+    source = pathlib.Path(__file__).resolve().parents[1]
+    wasm = pathlib.Path(args.wasi).resolve() / "linkedlist.wasm"
+    site = pathlib.Path(args.site).resolve()
     bin_dir = pathlib.Path(args.bin).resolve()
     linkedlist, jobentry = bin_dir / "linkedlist", bin_dir / "jobentry"
     rows = []
@@ -149,6 +160,27 @@ def main() -> None:
         ms_per_run = 1000 / runs
         rows.append(("W5 linkedlist q, 1,000 starts", f"{a * ms_per_run:.2f} ms",
                      f"cat {b * ms_per_run:.2f} ms", f"{ratio:.2f}x", "<= 1.0x"))
+
+        if wasm.exists():
+            node = f"node --no-warnings '{source / 'cmake/wasi-run.mjs'}' '{wasm}' < '{w1}'"
+            a, b, ratio = paired(args.rounds, node, program(linkedlist, w1))
+            rows.append(("W6 W1 as a WASI module on Node | pipe", f"{a:.3f} s", f"native {b:.3f} s",
+                         f"{ratio:.2f}x", "<= 3x"))
+        else:
+            print(f"W6 left out: no {wasm} (cmake --workflow --preset wasi builds it)")
+
+    if (site / "index.html").exists():
+        opened = json.loads(subprocess.run(
+            ["node", str(source / "bench/page.mjs"), str(site), str(args.rounds)],
+            capture_output=True, check=True, text=True).stdout)
+        menu, empty = statistics.median(opened["menu"]), statistics.median(opened["empty"])
+        rows.append(("W7 page opened to first menu, Chromium", f"{menu:.0f} ms",
+                     f"empty page {empty:.0f} ms", "", "<= 300 ms"))
+        size = sum(f.stat().st_size for f in site.iterdir() if f.is_file())
+        rows.append(("W7 the site's size, uncompressed", f"{size / 1000:.0f} KB",
+                     "both programs, xterm.js", "", "<= 700 KB"))
+    else:
+        print(f"W7 left out: no {site} (cmake --workflow --preset web builds it)")
 
     header = ("figure", "measured", "reference", "ratio", "target")
     widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]

@@ -6,9 +6,6 @@
 //
 // window.session keeps what the program wrote, apart from the echo, and how
 // it ended, for the tests and for anyone who wants to look.
-import { Terminal } from "./xterm.mjs";
-import { FitAddon } from "./addon-fit.mjs";
-
 const PROGRAMS = ["linkedlist", "jobentry"];
 const STATUS = {
   1: "ended with exit status 1: quit, or the end of input",
@@ -16,6 +13,19 @@ const STATUS = {
   3: "ended with exit status 3: its input or output failed",
   130: "was ended by Ctrl-C",
 };
+
+// The program's code loads and compiles while the terminal loads; each
+// start creates a new instance of it.
+const loading = import(`./${chosen()}.js`);
+const compiling = fetch(`./${chosen()}.wasm`).then(async (response) => {
+  if (!response.ok) throw new Error(`${response.url}: ${response.status} ${response.statusText}`);
+  try {
+    return await WebAssembly.compileStreaming(response.clone());
+  } catch {
+    return WebAssembly.compile(await response.arrayBuffer());  // served without its type
+  }
+});
+const [{ Terminal }, { FitAddon }] = await Promise.all([import("./xterm.mjs"), import("./addon-fit.mjs")]);
 
 const terminal = new Terminal({ convertEol: true, cursorBlink: true, scrollback: 10000 });
 const fit = new FitAddon();
@@ -71,14 +81,19 @@ function start() {
     pageEnd(status) {
       if (run === current) end(current, status);
     },
+    instantiateWasm(imports, receive) {
+      compiling
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch(failed);
+      return {};
+    },
   };
-  import(`./${program}.js`)
-    .then((module) => module.default(hooks))
-    .catch((error) => {
-      if (run !== current) return;
-      statusLine.textContent = `${program} could not be started: ${error.message}`;
-      again.hidden = false;
-    });
+  function failed(error) {
+    if (run !== current) return;
+    statusLine.textContent = `${program} could not be started: ${error.message}`;
+    again.hidden = false;
+  }
+  loading.then((module) => module.default(hooks)).catch(failed);
   terminal.focus();
 }
 

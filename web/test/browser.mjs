@@ -14,53 +14,15 @@
 // again, out of memory at the module's fixed maximum, a narrow phone-sized
 // viewport, and never an error in the page's console.
 import { execFileSync } from "node:child_process";
-import { accessSync, constants, existsSync, readFileSync, readdirSync, statSync } from "node:fs";
-import { createServer } from "node:http";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { launch, serve } from "./serve.mjs";
 
 const [site, extra, transcripts, sessionCount = "10"] = process.argv.slice(2);
 const here = path.dirname(fileURLToPath(import.meta.url));
 const WAIT = 30_000;  // ms for the page to get where it should
 const LONG_LINE = 200;  // a longer line is pasted, not typed
-
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript",
-                ".css": "text/css", ".wasm": "application/wasm" };
-
-function serve() {
-  const server = createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
-    const relative = path.normalize(name === "/" ? "index.html" : name.slice(1));
-    const file = relative.startsWith("..") || path.isAbsolute(relative) ? undefined
-      : [site, extra].map((folder) => path.join(folder, relative))
-        .find((candidate) => existsSync(candidate) && statSync(candidate).isFile());
-    if (!file) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream" });
-    response.end(readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
-// Chromium from the setting CHROMIUM, else from the path.
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const folder of (process.env.PATH ?? "").split(path.delimiter)) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      const candidate = path.join(folder, name);
-      try {
-        accessSync(candidate, constants.X_OK);
-        return candidate;
-      } catch {
-        // not here
-      }
-    }
-  }
-  throw new Error("no chromium on the path; set CHROMIUM to the browser");
-}
 
 const results = { passed: 0, failed: 0 };
 function report(name, faults) {
@@ -83,13 +45,8 @@ function difference(expected, got) {
     `    expected: ${around(expected)}\n    got:      ${around(got)}`;
 }
 
-const server = await serve();
-const address = `http://127.0.0.1:${server.address().port}/`;
-const browser = await chromium.launch({
-  executablePath: chromiumPath(),
-  args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync"],
-});
+const { server, address } = await serve([site, extra]);
+const browser = await launch();
 const pageErrors = [];
 
 async function open(program, viewport = { width: 1000, height: 800 }) {

@@ -1,0 +1,57 @@
+// What the browser test and the page's benchmark share: the site served
+// from 127.0.0.1, and Debian's Chromium started headless on this closed
+// network.
+import { accessSync, constants, existsSync, readFileSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript",
+                ".css": "text/css", ".wasm": "application/wasm" };
+
+// Serves the files of the folders, the first that has a name winning, on a
+// free port of 127.0.0.1; resolves to the server and its address.
+export function serve(folders) {
+  const server = createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+    const relative = path.normalize(name === "/" ? "index.html" : name.slice(1));
+    const file = relative.startsWith("..") || path.isAbsolute(relative) ? undefined
+      : folders.map((folder) => path.join(folder, relative))
+        .find((candidate) => existsSync(candidate) && statSync(candidate).isFile());
+    if (!file) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1",
+    () => resolve({ server, address: `http://127.0.0.1:${server.address().port}/` })));
+}
+
+// Chromium from the setting CHROMIUM, else from the path.
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const folder of (process.env.PATH ?? "").split(path.delimiter)) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const candidate = path.join(folder, name);
+      try {
+        accessSync(candidate, constants.X_OK);
+        return candidate;
+      } catch {
+        // not here
+      }
+    }
+  }
+  throw new Error("no chromium on the path; set CHROMIUM to the browser");
+}
+
+// Headless, and without the background connections that a closed network
+// refuses.
+export function launch() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync"],
+  });
+}
