@@ -189,6 +189,8 @@ void outOfMemory() {
     raw::end(2);
 }
 
+std::size_t testing::gathered() { return outputLength; }
+
 void testing::reset() {
     outputLength = 0;
     inputStart = 0;

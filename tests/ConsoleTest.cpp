@@ -12,6 +12,20 @@
 
 namespace {
 
+Handles handedInReadsOf(std::size_t chunk) {
+    Handles handles;
+    handles.chunk = chunk;
+    return handles;
+}
+
+// Every read, or every write, fails with the errno given, if not 0.
+Handles failingWith(int readError, int writeError) {
+    Handles handles;
+    handles.readError = readError;
+    handles.writeError = writeError;
+    return handles;
+}
+
 const std::string retry = " Please enter a whole number from -2147483648 to 2147483647\n";
 
 struct NumberCase {
@@ -69,7 +83,7 @@ TEST(Console, ReadNumber) {
                     value = console::readNumber("? ");
                     next = console::readCommand();
                 },
-                Handles{chunk});
+                handedInReadsOf(chunk));
             const std::string input = "input \"" + c.input + "\", chunk " + std::to_string(chunk);
             EXPECT_EQ(value, c.value) << input;
             EXPECT_EQ(said.output, expected) << input;
@@ -180,11 +194,9 @@ TEST(Console, OutputOrInputThatFailsEndsAtOnceWithStatus3) {
         std::string line;
     };
     const std::vector<Case> cases = {
-        {{1 << 16, 0, ENOSPC},
-         "",
+        {failingWith(0, ENOSPC), "",
          "program: cannot write the output: " + std::string(std::strerror(ENOSPC))},
-        {{1 << 16, EIO, 0},
-         "menu",
+        {failingWith(EIO, 0), "menu",
          "program: cannot read the input: " + std::string(std::strerror(EIO))},
     };
     for (const Case& c : cases) {
