@@ -134,6 +134,14 @@ async function outcome(page) {
   return { output: Buffer.from(output, "base64"), status };
 }
 
+// What tests/model.py says the program writes for the input.
+function modelOutput(kind, input) {
+  return execFileSync("python3", ["-c",
+    "import sys; sys.path.insert(0, sys.argv[1]); import model; "
+    + "sys.stdout.buffer.write(getattr(model, sys.argv[2])(sys.stdin.buffer.read())[0])",
+    path.join(here, "..", "..", "tests"), kind], { input });
+}
+
 function compare(got, expected, status) {
   const faults = [];
   const diff = difference(expected, got.output);
@@ -211,10 +219,7 @@ async function atTheKeyboard() {
     // Ctrl-D on an empty line ends the input.
     await page.keyboard.press("Control+D");
     await page.waitForFunction(() => window.session.status !== null, null, { timeout: WAIT });
-    const expected = Buffer.from(execFileSync("python3", ["-c",
-      "import sys; sys.path.insert(0, sys.argv[1]); import model; sys.stdout.buffer.write(model.linkedlist(b'e 13\\nt\\n')[0])",
-      path.join(here, "..", "..", "tests")]));
-    faults.push(...compare(await outcome(page), expected, 1));
+    faults.push(...compare(await outcome(page), modelOutput("linkedlist", "e 13\nt\n"), 1));
     const said = await page.textContent("#status");
     if (!said.includes("exit status 1")) faults.push(`the page should say how the program ended: "${said}"`);
     if (!(await page.isVisible("#again"))) faults.push("the page should offer to start again");
@@ -281,11 +286,9 @@ async function narrowScreen() {
     if (fits.page > width || fits.left < 0 || fits.right > width) {
       faults.push(`the terminal should fit a ${width} px screen: page ${fits.page} px, terminal from ${fits.left} to ${fits.right}`);
     }
-    await typeSession(page, "e\nAnn\nA17\n5\np\nq\n");
-    const expected = Buffer.from(execFileSync("python3", ["-c",
-      "import sys; sys.path.insert(0, sys.argv[1]); import model; sys.stdout.buffer.write(model.jobentry(b'e\\nAnn\\nA17\\n5\\np\\nq\\n')[0])",
-      path.join(here, "..", "..", "tests")]));
-    faults.push(...compare(await outcome(page), expected, 1));
+    const session = "e\nAnn\nA17\n5\np\nq\n";
+    await typeSession(page, session);
+    faults.push(...compare(await outcome(page), modelOutput("jobentry", session), 1));
   } catch (error) {
     faults.push(error.message);
   }
