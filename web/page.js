@@ -55,7 +55,7 @@ function start() {
     else link.removeAttribute("aria-current");
   }
   document.title = `${program} in the browser`;
-  terminal.reset();
+  if (run !== null) terminal.reset();
   statusLine.textContent = `${program} is running.`;
   again.hidden = true;
   const session = { program, output: [], errors: [], status: null, waiting: false };
