@@ -67,6 +67,10 @@ async function settled(page) {
   return page.evaluate(() => window.session.status === null);
 }
 
+function ended(page, timeout = WAIT) {
+  return page.waitForFunction(() => window.session.status !== null, null, { timeout });
+}
+
 async function paste(page, text) {
   await page.evaluate((data) => {
     const transfer = new DataTransfer();
@@ -115,7 +119,7 @@ async function typeSession(page, input) {
     if (!(await settled(page))) return;
   }
   await page.keyboard.press("Control+D");
-  await page.waitForFunction(() => window.session.status !== null, null, { timeout: WAIT });
+  await ended(page);
 }
 
 async function outcome(page) {
@@ -154,6 +158,18 @@ function compare(got, expected, status) {
 // Backspace's DEL, NUL, and bytes of 0x80 and above.
 const untypeable = (byte) => byte === 0x00 || byte === 0x0d || byte === 0x7f || byte >= 0x80;
 
+// Runs a check that gathers its faults, an error thrown among them, and
+// reports it.
+async function check(name, body) {
+  const faults = [];
+  try {
+    await body(faults);
+  } catch (error) {
+    faults.push(error.message);
+  }
+  report(name, faults);
+}
+
 async function transcriptsTyped() {
   for (const program of ["linkedlist", "jobentry"]) {
     const folder = path.join(transcripts, program);
@@ -168,12 +184,10 @@ async function transcriptsTyped() {
       const statusFile = path.join(folder, file.replace(/\.in$/, ".status"));
       const status = existsSync(statusFile) ? Number(readFileSync(statusFile, "latin1")) : 1;
       const page = await open(program);
-      try {
+      await check(name, async (faults) => {
         await typeSession(page, input.toString("latin1"));
-        report(name, compare(await outcome(page), expected, status));
-      } catch (error) {
-        report(name, [error.message]);
-      }
+        faults.push(...compare(await outcome(page), expected, status));
+      });
       await page.close();
     }
   }
@@ -186,16 +200,14 @@ async function randomSessions() {
     const page = await open(program);
     for (const session of sessions) {
       const name = `${program}.random-session.${session.seed}`;
-      try {
+      await check(name, async (faults) => {
         if (session !== sessions[0]) {
           await page.click("#again");
           await settled(page);
         }
         await typeSession(page, session.input);
-        report(name, compare(await outcome(page), Buffer.from(session.output, "base64"), session.status));
-      } catch (error) {
-        report(name, [error.message]);
-      }
+        faults.push(...compare(await outcome(page), Buffer.from(session.output, "base64"), session.status));
+      });
     }
     await page.close();
   }
@@ -203,8 +215,7 @@ async function randomSessions() {
 
 async function atTheKeyboard() {
   const page = await open("linkedlist");
-  const faults = [];
-  try {
+  await check("keyboard.backspace-and-ctrl-d", async (faults) => {
     // A typo corrected: Backspace takes back the 2, and the screen shows it.
     await page.keyboard.type("e 12");
     await page.keyboard.press("Backspace");
@@ -218,18 +229,13 @@ async function atTheKeyboard() {
     await settled(page);
     // Ctrl-D on an empty line ends the input.
     await page.keyboard.press("Control+D");
-    await page.waitForFunction(() => window.session.status !== null, null, { timeout: WAIT });
+    await ended(page);
     faults.push(...compare(await outcome(page), modelOutput("linkedlist", "e 13\nt\n"), 1));
     const said = await page.textContent("#status");
     if (!said.includes("exit status 1")) faults.push(`the page should say how the program ended: "${said}"`);
     if (!(await page.isVisible("#again"))) faults.push("the page should offer to start again");
-  } catch (error) {
-    faults.push(error.message);
-  }
-  report("keyboard.backspace-and-ctrl-d", faults);
-
-  const interrupted = [];
-  try {
+  });
+  await check("keyboard.ctrl-c-and-start-again", async (faults) => {
     // Ctrl-C ends the program while it waits for a number; Enter on the
     // focused button starts it again.
     await page.keyboard.press("Enter");
@@ -238,47 +244,39 @@ async function atTheKeyboard() {
     await page.keyboard.press("Enter");
     await settled(page);
     await page.keyboard.press("Control+C");
-    await page.waitForFunction(() => window.session.status !== null, null, { timeout: WAIT });
+    await ended(page);
     const status = await page.evaluate(() => window.session.status);
     const said = await page.textContent("#status");
-    if (status !== 130 || !said.includes("Ctrl-C")) interrupted.push(`expected the end by Ctrl-C, got status ${status}, "${said}"`);
+    if (status !== 130 || !said.includes("Ctrl-C")) faults.push(`expected the end by Ctrl-C, got status ${status}, "${said}"`);
     const focused = await page.evaluate(() => document.activeElement?.id);
-    if (focused !== "again") interrupted.push(`"Start again" should have the focus, not ${focused}`);
+    if (focused !== "again") faults.push(`"Start again" should have the focus, not ${focused}`);
     await page.keyboard.press("Enter");
-    if (!(await settled(page))) interrupted.push("after Start again the program should wait for a command");
+    if (!(await settled(page))) faults.push("after Start again the program should wait for a command");
     const { output } = await outcome(page);
-    if (!output.toString("latin1").endsWith("cmd>  ")) interrupted.push("after Start again the menu should be written anew");
-  } catch (error) {
-    interrupted.push(error.message);
-  }
-  report("keyboard.ctrl-c-and-start-again", interrupted);
+    if (!output.toString("latin1").endsWith("cmd>  ")) faults.push("after Start again the menu should be written anew");
+  });
   await page.close();
 }
 
 async function outOfMemory() {
-  const faults = [];
   const page = await open("linkedlist_small_memory");
-  try {
+  await check("out-of-memory-at-the-maximum", async (faults) => {
     await paste(page, "e 1\n".repeat(40_000));
-    await page.waitForFunction(() => window.session.status !== null, null, { timeout: 120_000 });
+    await ended(page, 120_000);
     const { output, status } = await outcome(page);
     const trailer = "\n Out of memory\n";
     if (status !== 2) faults.push(`exit status: expected 2, got ${status}`);
     if (!output.toString("latin1").endsWith(trailer)) {
       faults.push(`the output should end with ${JSON.stringify(trailer)}: ${JSON.stringify(output.subarray(-80).toString("latin1"))}`);
     }
-  } catch (error) {
-    faults.push(error.message);
-  }
-  report("out-of-memory-at-the-maximum", faults);
+  });
   await page.close();
 }
 
 async function narrowScreen() {
-  const faults = [];
   const width = 360;
   const page = await open("jobentry", { width, height: 740 });
-  try {
+  await check("narrow-screen", async (faults) => {
     const fits = await page.evaluate(() => {
       const box = document.querySelector(".xterm-screen").getBoundingClientRect();
       return { page: document.documentElement.scrollWidth, left: box.left, right: box.right };
@@ -289,10 +287,7 @@ async function narrowScreen() {
     const session = "e\nAnn\nA17\n5\np\nq\n";
     await typeSession(page, session);
     faults.push(...compare(await outcome(page), modelOutput("jobentry", session), 1));
-  } catch (error) {
-    faults.push(error.message);
-  }
-  report("narrow-screen", faults);
+  });
   await page.close();
 }
 
