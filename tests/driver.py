@@ -7,6 +7,7 @@ wine): each line feed it writes arrives as CR LF, and a Ctrl-Z byte in its
 input ends the input there.
 """
 import argparse
+import os
 import subprocess
 
 import model
@@ -44,11 +45,27 @@ def expected(kind: str, given: bytes, windows: bool) -> bytes:
     return line_ends(output, windows)
 
 
-def run(command, given: bytes = b"", **options) -> subprocess.CompletedProcess:
-    """Runs the command with the input written into a pipe; output and
-    standard error are captured."""
+def run(command, given=b"", **options) -> subprocess.CompletedProcess:
+    """Runs the command with the input written into a pipe (or, with given
+    None, on the stdin option); output and standard error are captured."""
     options.setdefault("timeout", TIMEOUT)
-    return subprocess.run(command, input=given, capture_output=True, **options)
+    if given is not None:
+        options["input"] = given
+
+    def once():
+        if hasattr(options.get("stdin"), "seek"):
+            options["stdin"].seek(0)
+        return subprocess.run(command, capture_output=True, **options)
+
+    result = once()
+    # Now and then wine ends a program it never started, with status 1 and
+    # not a byte on either stream; every run of these programs writes at
+    # least its menu first. One more run tells wine's fault from theirs.
+    if ("wine" in os.path.basename(command[0]) and result.returncode == 1
+            and not result.stdout and not result.stderr):
+        print(f"wine ran nothing (status 1, no output) for {command[-1]}; running it again")
+        result = once()
+    return result
 
 
 def difference(expected_bytes: bytes, got: bytes, what: str = "standard output"):

@@ -10,7 +10,6 @@ such file. Standard input is CASE.in itself, or with --pipe a pipe that
 CASE.in is written into.
 """
 import pathlib
-import subprocess
 import sys
 
 import driver
@@ -31,8 +30,7 @@ def main() -> int:
         run = driver.run(args.command, case.read_bytes())
     else:
         with case.open("rb") as given:
-            run = subprocess.run(args.command, stdin=given, capture_output=True,
-                                 timeout=driver.TIMEOUT)
+            run = driver.run(args.command, None, stdin=given)
     faults = driver.outcome(run, expected, status)
     for fault in faults:
         print(f"{case.name}: {fault}")
