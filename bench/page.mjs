@@ -18,14 +18,14 @@ const times = { menu: [], empty: [] };
 try {
   for (let round = 0; round < rounds; round += 1) {
     for (const [name, url, shown] of [
-      ["menu", `${address}?program=linkedlist`, () => document.querySelector(".xterm-rows")?.textContent.includes("cmd>")],
-      ["empty", `${address}empty.html`, () => document.body?.textContent.includes("empty")],
+      ["menu", `${address}?program=linkedlist`,
+        () => document.querySelector(".xterm-rows")?.textContent.includes("cmd>") && performance.now()],
+      ["empty", `${address}empty.html`,
+        () => document.body?.textContent.includes("empty") && performance.now()],
     ]) {
       const page = await browser.newPage();
       await page.goto(url, { waitUntil: "commit" });
-      const shownAt = await page.waitForFunction(
-        (test) => new Function(`return (${test})()`)() && performance.now(),
-        shown.toString(), { polling: "raf" });
+      const shownAt = await page.waitForFunction(shown, null, { polling: "raf" });
       times[name].push(await shownAt.jsonValue());
       await page.close();
     }

@@ -96,7 +96,6 @@ set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm-changelog)
-set(CPACK_RPM_PACKAGE_AUTOREQ ON)
 # The RPM changelog, made from the same entries: a heading with the date,
 # the author and the version, and a line for each item.
 file(STRINGS CHANGELOG lines)

@@ -32,22 +32,22 @@ def main() -> int:
     trailer = driver.line_ends(b"\n Out of memory\n", args.windows)
 
     def counted(given: bytes):
-        """The output of a run on the input, without the line end written at
-        the end of input, and how many allocations it made."""
+        """The output of a run on the input, and how many allocations it made."""
         run = driver.run(args.command, given, env=dict(os.environ, COUNT_ALLOCATIONS="1"))
         count = re.fullmatch(rb"allocations: (\d+)\r?\n", run.stderr)
         if run.returncode != 1 or not count:
             raise SystemExit(f"a session should end with status 1 and its count of allocations; "
                              f"got status {run.returncode}, stderr {run.stderr[:200]!r}")
-        return run.stdout.removesuffix(driver.line_ends(b"\n", args.windows)), int(count.group(1))
+        return run.stdout, int(count.group(1))
 
-    full = driver.run(args.command, session)
-    _, calls = counted(session)
-    # For each command, what was written before it (its menu included) and
-    # how many allocations were made before it; start-up's come before the
-    # first menu.
+    full, calls = counted(session)
+    # For each command, what was written before it (its menu included, the
+    # line end written at the end of input not) and how many allocations
+    # were made before it; start-up's come before the first menu.
     lines = session.splitlines(keepends=True)
-    before_command = [counted(b"".join(lines[:k])) for k in range(len(lines))]
+    end_of_input = driver.line_ends(b"\n", args.windows)
+    before_command = [(out.removesuffix(end_of_input), count)
+                      for out, count in (counted(b"".join(lines[:k])) for k in range(len(lines)))]
 
     def written_before(n: int) -> bytes:
         """What was written before the command that makes allocation n."""
@@ -71,9 +71,9 @@ def main() -> int:
             fault = (f"expected status 2, nothing on standard error and output ending in "
                      f"{trailer!r}; got status {run.returncode}, stderr {run.stderr[:200]!r}, "
                      f"output ending {out[-120:]!r}")
-        elif not full.stdout.startswith(before):
+        elif not full.startswith(before):
             fault = "the output before the message is not the session's own:\n" + \
-                driver.difference(full.stdout[:len(before)], before)
+                driver.difference(full[:len(before)], before)
         elif not before.startswith(written := written_before(n)):
             fault = ("the output before the message lost what the session had written before "
                      "the command that made this allocation:\n" +
