@@ -1,31 +1,44 @@
 // W7: in headless Chromium, the milliseconds from opening the page (the
 // start of its navigation) to the first menu on the screen, round by round
-// beside the same for an empty page from the same server, each read by the
-// page's own clock at the first frame that shows it.
-// Prints {"menu": [...], "empty": [...]}.
-// usage: node bench/page.mjs SITE ROUNDS
+// beside the same for an empty page from the same server; and on a slow
+// network (400 kbit/s, 400 ms latency) the milliseconds to the first words
+// on the screen, the line that says what loads. Each is read by the page's
+// own clock at the first frame that shows it.
+// Prints {"menu": [...], "empty": [...], "words": [...]}.
+// usage: node bench/page.mjs SITE TEST ROUNDS
+//   TEST is the web build's folder of the browser test, whose serve.mjs
+//   serves the site and starts Chromium
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { launch, serve } from "../web/test/serve.mjs";
+import { pathToFileURL } from "node:url";
 
-const [site, rounds] = [process.argv[2], Number(process.argv[3] ?? 9)];
+const [site, test, rounds] = [process.argv[2], process.argv[3], Number(process.argv[4] ?? 9)];
+const { launch, serve } = await import(pathToFileURL(path.join(test, "serve.mjs")));
 const scratch = mkdtempSync(path.join(tmpdir(), "page-"));
 writeFileSync(path.join(scratch, "empty.html"), "<!doctype html><title>empty</title><p>empty</p>");
 const { server, address } = await serve([site, scratch]);
 const browser = await launch();
-const times = { menu: [], empty: [] };
+const SLOW = { offline: false, latency: 400, downloadThroughput: 50_000, uploadThroughput: 50_000 };
+const times = { menu: [], empty: [], words: [] };
 try {
   for (let round = 0; round < rounds; round += 1) {
-    for (const [name, url, shown] of [
+    for (const [name, url, shown, network] of [
       ["menu", `${address}?program=linkedlist`,
         () => document.querySelector(".xterm-rows")?.textContent.includes("cmd>") && performance.now()],
       ["empty", `${address}empty.html`,
         () => document.body?.textContent.includes("empty") && performance.now()],
+      ["words", `${address}?program=linkedlist`,
+        () => document.getElementById("status")?.textContent === "Loading linkedlist…" && performance.now(), SLOW],
     ]) {
       const page = await browser.newPage();
+      if (network) {
+        const session = await page.context().newCDPSession(page);
+        await session.send("Network.enable");
+        await session.send("Network.emulateNetworkConditions", network);
+      }
       await page.goto(url, { waitUntil: "commit" });
-      const shownAt = await page.waitForFunction(shown, null, { polling: "raf" });
+      const shownAt = await page.waitForFunction(shown, null, { polling: "raf", timeout: 60_000 });
       times[name].push(await shownAt.jsonValue());
       await page.close();
     }

@@ -17,8 +17,9 @@ W5  linkedlist, 1,000 runs of a session of just q, against 1,000 runs of cat
 W6  the W1 session through the WASI module on Node, against the native
     program (with --wasi, the wasi build's bin folder).
 W7  in headless Chromium, from opening the page to the first menu on the
-    screen, against an empty page from the same server; and the size of the
-    whole site before compression (with --site, the web build's site).
+    screen, against an empty page from the same server; on a slow network,
+    to the first words on the screen; and the size of the whole site before
+    compression (with --site, the web build's site).
 """
 import argparse
 import fcntl
@@ -171,11 +172,13 @@ def main() -> None:
 
     if (site / "index.html").exists():
         opened = json.loads(subprocess.run(
-            ["node", str(source / "bench/page.mjs"), str(site), str(args.rounds)],
-            capture_output=True, check=True, text=True).stdout)
+            ["node", str(source / "bench/page.mjs"), str(site), str(site.parent / "web/test"),
+             str(args.rounds)], capture_output=True, check=True, text=True).stdout)
         menu, empty = statistics.median(opened["menu"]), statistics.median(opened["empty"])
         rows.append(("W7 page opened to first menu, Chromium", f"{menu:.0f} ms",
                      f"empty page {empty:.0f} ms", "", "<= 300 ms"))
+        rows.append(("W7 first words, 400 kbit/s and 400 ms", f"{statistics.median(opened['words']):.0f} ms",
+                     "", "", "<= 1500 ms"))
         size = sum(f.stat().st_size for f in site.iterdir() if f.is_file())
         rows.append(("W7 the site's size, uncompressed", f"{size / 1000:.0f} KB",
                      "both programs, xterm.js", "", "<= 700 KB"))

@@ -11,7 +11,7 @@ if [ "$1" != --hidden ]; then
     source_dir=$(cd "$1" && pwd)
     scratch=$(mktemp -d)
     trap 'rm -rf "$scratch"' EXIT
-    tar -C "$source_dir" --exclude=./build --exclude=./.git --exclude=./web/node_modules -cf - . |
+    tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . |
         tar -C "$scratch" -xf -
     unshare --mount --map-root-user --propagation private bash "$0" --hidden "$scratch"
     exit

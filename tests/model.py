@@ -150,3 +150,12 @@ def linkedlist(data: bytes, windows: bool = False):
 def jobentry(data: bytes, windows: bool = False):
     """(standard output, exit status) of jobentry on this input."""
     return _run(_jobentry_session, data, windows)
+
+
+if __name__ == "__main__":
+    # model.py PROGRAM: what the program writes for standard input, and its
+    # exit status.
+    import sys
+    output, status = {"linkedlist": linkedlist, "jobentry": jobentry}[sys.argv[1]](sys.stdin.buffer.read())
+    sys.stdout.buffer.write(output)
+    sys.exit(status)

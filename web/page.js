@@ -1,11 +1,11 @@
-// Runs one of the programs, compiled to WebAssembly, behind a terminal with
-// the line discipline of a terminal in cooked mode: what is typed is echoed
-// and can be corrected with Backspace, Enter hands the line and its line
-// feed to the program, Ctrl-D hands over what is typed without a line feed
-// (on an empty line: the end of input), Ctrl-C ends the program.
+// Runs one of the programs, compiled to WebAssembly, behind a terminal
+// (xterm.js) whose line discipline is line.js's.
 //
-// window.session keeps what the program wrote, apart from the echo, and how
-// it ended, for the tests and for anyone who wants to look.
+// window.run records the run in progress, for the tests and for anyone
+// who wants to look: what the program wrote (output and errors, apart from
+// the echo), whether it waits for input, and its exit status once it ended.
+import { LineEditor, Screen } from "./line.js";
+
 const PROGRAMS = ["linkedlist", "jobentry"];
 const STATUS = {
   1: "ended with exit status 1: quit, or the end of input",
@@ -14,189 +14,323 @@ const STATUS = {
   130: "was ended by Ctrl-C",
 };
 
-// The program's code loads and compiles while the terminal loads; each
-// start creates a new instance of it.
-const loading = import(`./${chosen()}.js`);
-const compiling = fetch(`./${chosen()}.wasm`).then(async (response) => {
-  if (!response.ok) throw new Error(`${response.url}: ${response.status} ${response.statusText}`);
-  try {
-    return await WebAssembly.compileStreaming(response.clone());
-  } catch {
-    return WebAssembly.compile(await response.arrayBuffer());  // served without its type
-  }
-});
-const [{ Terminal }, { FitAddon }] = await Promise.all([import("./xterm.mjs"), import("./addon-fit.mjs")]);
-
-const terminal = new Terminal({ convertEol: true, cursorBlink: true, scrollback: 10000 });
-const fit = new FitAddon();
-terminal.loadAddon(fit);
-terminal.open(document.getElementById("terminal"));
-fit.fit();
-window.addEventListener("resize", () => fit.fit());
-
 const statusLine = document.getElementById("status");
+const note = document.getElementById("note");
 const again = document.getElementById("again");
 const encoder = new TextEncoder();
 
-// The run in progress: its program, the lines handed to it and not yet
-// read (null: the end of input), and its waiting read, if any.
-let run = null;
-
 // The program's name from the address (?program=NAME), else the first.
-function chosen() {
-  const name = new URLSearchParams(window.location.search).get("program");
-  return name !== null && /^[a-z_]+$/.test(name) ? name : PROGRAMS[0];
+const program = new URLSearchParams(window.location.search).get("program") ?? PROGRAMS[0];
+for (const link of document.querySelectorAll("nav a")) {
+  if (link.dataset.program === program) link.setAttribute("aria-current", "page");
 }
 
-function start() {
-  const program = chosen();
-  for (const link of document.querySelectorAll("nav a")) {
-    if (link.dataset.program === program) link.setAttribute("aria-current", "page");
-    else link.removeAttribute("aria-current");
-  }
-  document.title = `${program} in the browser`;
-  if (run !== null) terminal.reset();
-  statusLine.textContent = `${program} is running.`;
-  again.hidden = true;
-  const session = { program, output: [], errors: [], status: null, waiting: false };
-  window.session = session;
-  // typed: the line being typed, its echo from column to end.
-  const current = { program, session, typed: "", column: 0, end: 0, queue: [], reader: null, over: false };
-  run = current;
+function unknown() {
+  statusLine.textContent = `There is no program named “${program}” here: pick ${PROGRAMS.join(" or ")} above.`;
+  document.body.classList.add("failed");
+}
 
-  const hooks = {
-    pageRead(size) {
-      return new Promise((resolve) => {
-        if (run !== current) return;  // a run that was left waits for good
-        current.reader = { size, resolve };
-        session.waiting = true;
-        serve(current);
-      });
-    },
-    pageWrite(bytes, error) {
-      if (run !== current) return;
-      (error ? session.errors : session.output).push(bytes);
-      terminal.write(bytes);
-    },
-    pageEnd(status) {
-      if (run === current) end(current, status);
-    },
-    instantiateWasm(imports, receive) {
-      compiling
-        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
-        .catch(failed);
-      return {};
-    },
-  };
-  function failed(error) {
-    if (run !== current) return;
-    statusLine.textContent = `${program} could not be started: ${error.message}`;
+// Whether there is a program of that name: the two, or a module that the
+// server has beside them (the tests' copies).
+async function exists() {
+  if (PROGRAMS.includes(program)) return true;
+  if (!/^[a-z_]+$/.test(program)) return false;
+  try {
+    return (await fetch(`./${program}.js`, { method: "HEAD" })).ok;
+  } catch {
+    return true;  // let loading it say what is wrong
+  }
+}
+
+async function load() {
+  // The program's code loads and compiles while the terminal loads.
+  const compiling = fetch(`./${program}.wasm`).then(async (response) => {
+    if (!response.ok) throw new Error(`${response.url}: ${response.status} ${response.statusText}`);
+    try {
+      return await WebAssembly.compileStreaming(response.clone());
+    } catch {
+      return WebAssembly.compile(await response.arrayBuffer());  // served without its type
+    }
+  });
+  const parts = [import(`./${program}.js`), compiling, import("./xterm.mjs"), import("./addon-fit.mjs"),
+    import("./addon-unicode11.mjs")];
+  for (const part of parts) part.catch(() => {});  // each failure is told once, below
+  const [factory, code, { Terminal }, { FitAddon }, { Unicode11Addon }] = await Promise.all(parts);
+  return { factory: factory.default, code, Terminal, FitAddon, Unicode11Addon };
+}
+
+
+// What the program writes, a line at a time, for screen readers: a log
+// that they read out as it grows. A prompt is a line of its own once the
+// program waits after it.
+const said = {
+  log: document.getElementById("said"),
+  partial: "",
+  most: 500,  // lines kept
+  add(text) {
+    const lines = (this.partial + text).split(/\r?\n/);
+    this.partial = lines.pop();
+    this.append(lines.slice(-this.most));
+  },
+  prompt() {
+    this.append([this.partial]);
+    this.partial = "";
+  },
+  append(lines) {
+    const shown = lines.filter((line) => line.trim() !== "");
+    if (shown.length === 0) return;
+    this.log.append(...shown.map((line) => Object.assign(document.createElement("p"), { textContent: line })));
+    while (this.log.childElementCount > this.most) this.log.firstElementChild.remove();
+  },
+  clear() {
+    this.log.replaceChildren();
+    this.partial = "";
+  },
+};
+
+function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
+  const terminal = new Terminal({
+    convertEol: true, cursorBlink: true, scrollback: 10000, allowProposedApi: true,
+  });
+  const fit = new FitAddon();
+  terminal.loadAddon(fit);
+  terminal.loadAddon(new Unicode11Addon());
+  terminal.unicode.activeVersion = "11";
+  terminal.open(document.getElementById("terminal"));
+  fit.fit();
+  const screen = new Screen(terminal);
+
+  // The run in progress: its record, the lines handed to it and not yet
+  // read (null: the end of input), its waiting read, and its line editor.
+  let current = null;
+  let leaving = false;  // Escape was pressed: the next Tab leaves the terminal
+
+  function start() {
+    if (current !== null) screen.then((done) => {
+      terminal.reset();
+      done();
+    });
+    said.clear();
+    document.title = `${program} in the browser`;
+    again.hidden = true;
+    const record = { program, output: [], errors: [], status: null, waiting: false, typed: false };
+    const decoder = new TextDecoder();
+    const run = { record, queue: [], reader: null, over: false, transcript: [], decoder };
+    run.editor = new LineEditor(terminal, screen, {
+      hand(text) {
+        run.transcript.push(text ?? "");
+        hand(run, text === null ? null : encoder.encode(text));
+      },
+      interrupt() {
+        run.transcript.push("^C\n");
+        end(run, 130);
+      },
+    });
+    window.run = record;
+    current = run;
+    let first = true;
+
+    const hooks = {
+      pageRead(size) {
+        return new Promise((resolve) => {
+          if (current !== run) return;  // a run that was left waits for good
+          run.reader = { size, resolve };
+          serve(run);
+        });
+      },
+      pageWrite(bytes, error) {
+        if (current !== run) return;
+        (error ? record.errors : record.output).push(bytes);
+        const text = decoder.decode(bytes, { stream: true });
+        run.transcript.push(text);
+        said.add(text);
+        run.editor.output(bytes);
+        if (first) {
+          first = false;
+          screen.then((done) => {
+            if (current === run && !run.over) statusLine.textContent = `${program} is running.`;
+            done();
+          });
+        }
+      },
+      pageEnd(status) {
+        if (current === run) end(run, status);
+      },
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code)).catch(failed);
+        return {};
+      },
+    };
+    function failed(error) {
+      if (current !== run) return;
+      statusLine.textContent = `${program} could not be started: ${error.message}`;
+      again.hidden = false;
+    }
+    factory(hooks).catch(failed);
+    terminal.focus();
+  }
+
+  function end(run, status) {
+    run.over = true;
+    run.record.status = status;
+    run.record.waiting = false;
+    statusLine.textContent = `${program} ${STATUS[status] ?? `ended with exit status ${status}`}.`;
     again.hidden = false;
+    again.focus();
   }
-  loading.then((module) => module.default(hooks)).catch(failed);
-  terminal.focus();
-}
 
-function end(current, status) {
-  current.over = true;
-  current.session.status = status;
-  current.session.waiting = false;
-  statusLine.textContent = `${current.program} ${STATUS[status] ?? `ended with exit status ${status}`}.`;
-  again.hidden = false;
-  again.focus();
-}
-
-// Hands the waiting read as many whole lines as it can take, or the end of
-// input; a line longer than the read takes goes in parts.
-function serve(current) {
-  const reader = current.reader;
-  if (reader === null || current.queue.length === 0) return;
-  current.reader = null;
-  current.session.waiting = false;
-  if (current.queue[0] === null) {
-    reader.resolve(new Uint8Array(0));
-    return;
-  }
-  const parts = [];
-  let size = 0;
-  while (current.queue.length > 0 && current.queue[0] !== null && size < reader.size) {
-    const line = current.queue[0];
-    const room = reader.size - size;
-    if (line.length > room) {
-      parts.push(line.subarray(0, room));
-      current.queue[0] = line.subarray(room);
-      size += room;
-    } else {
-      parts.push(line);
-      current.queue.shift();
-      size += line.length;
-    }
-  }
-  const bytes = new Uint8Array(size);
-  let at = 0;
-  for (const part of parts) {
-    bytes.set(part, at);
-    at += part.length;
-  }
-  reader.resolve(bytes);
-}
-
-function hand(current, bytes) {
-  current.queue.push(bytes);
-  serve(current);
-}
-
-// How a typed character shows: a tab moves to the next stop of eight, a
-// control character shows as ^ and its letter.
-function shown(character, column) {
-  if (character === "\t") return " ".repeat(8 - (column % 8));
-  const code = character.codePointAt(0);
-  if (code < 0x20) return "^" + String.fromCharCode(code + 0x40);
-  return character;
-}
-
-function echoWidth(text, column) {
-  let at = column;
-  for (const character of text) at += [...shown(character, at)].length;
-  return at - column;
-}
-
-function typed(data) {
-  const current = run;
-  if (current === null || current.over || data.startsWith("\x1b")) return;  // keys such as arrows do nothing
-  let echo = "";
-  for (const character of data) {
-    if (character === "\r" || character === "\n") {
-      echo += "\r\n";
-      hand(current, encoder.encode(current.typed + "\n"));
-      current.typed = "";
-    } else if (character === "\x7f" || character === "\b") {
-      if (current.typed === "") continue;
-      const characters = [...current.typed];
-      characters.pop();
-      const rest = characters.join("");
-      const end = current.column + echoWidth(rest, current.column);
-      echo += "\b \b".repeat(current.end - end);
-      current.typed = rest;
-      current.end = end;
-    } else if (character === "\x04") {
-      hand(current, current.typed === "" ? null : encoder.encode(current.typed));
-      current.typed = "";
-    } else if (character === "\x03") {
-      terminal.write(echo + "^C\r\n");
-      end(current, 130);
+  // Hands the waiting read as many whole lines as it can take, or the end
+  // of input; a line longer than the read takes goes in parts.
+  function serve(run) {
+    const reader = run.reader;
+    if (reader === null) return;
+    if (run.queue.length === 0) {
+      run.record.waiting = true;
+      said.prompt();
       return;
-    } else {
-      if (current.typed === "") current.column = current.end = terminal.buffer.active.cursorX;
-      const echoed = shown(character, current.end);
-      echo += echoed;
-      current.end += [...echoed].length;
-      current.typed += character;
     }
+    run.reader = null;
+    run.record.waiting = false;
+    if (run.queue[0] === null) {
+      reader.resolve(new Uint8Array(0));
+      return;
+    }
+    const parts = [];
+    let size = 0;
+    while (run.queue.length > 0 && run.queue[0] !== null && size < reader.size) {
+      const line = run.queue[0];
+      const room = reader.size - size;
+      if (line.length > room) {
+        parts.push(line.subarray(0, room));
+        run.queue[0] = line.subarray(room);
+        size += room;
+      } else {
+        parts.push(line);
+        run.queue.shift();
+        size += line.length;
+      }
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    reader.resolve(bytes);
   }
-  terminal.write(echo);
+
+  function hand(run, bytes) {
+    run.queue.push(bytes);
+    serve(run);
+  }
+
+  // Keys the terminal does not hand to the program: Ctrl-C (Ctrl-Shift-C,
+  // Cmd-C) over a selection copies it, and Escape then Tab (or Shift+Tab)
+  // moves the focus on.
+  terminal.attachCustomKeyEventHandler((event) => {
+    if (event.type !== "keydown") return true;
+    if (["Shift", "Control", "Alt", "Meta"].includes(event.key)) return true;
+    if (event.key === "Escape") {
+      leaving = true;
+      return false;
+    }
+    if (event.key === "Tab" && leaving) {
+      leaving = false;
+      return false;
+    }
+    leaving = false;
+    if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "c" && terminal.hasSelection()) {
+      copy(terminal.getSelection(), "Copied the selection.");
+      event.preventDefault();
+      return false;
+    }
+    return true;
+  });
+
+  terminal.onData((data) => {
+    const run = current;
+    if (run === null || run.over) return;
+    run.record.typed = true;
+    run.editor.feed(data);
+  });
+
+  const keys = { "ctrl-c": "\x03", "ctrl-d": "\x04" };
+  for (const button of document.querySelectorAll(".keys button")) {
+    button.addEventListener("click", () => {
+      terminal.focus();
+      if (current !== null && !current.over) current.editor.feed(keys[button.dataset.key]);
+    });
+  }
+  document.getElementById("copy").addEventListener("click", () => {
+    if (current !== null) copy(current.transcript.join("") + current.editor.text, "Copied the session.");
+  });
+  again.addEventListener("click", start);
+
+  // Leaving the page while a program runs and has been typed at asks first.
+  window.addEventListener("beforeunload", (event) => {
+    if (current !== null && !current.over && current.record.typed) event.preventDefault();
+  });
+
+  // The row with the cursor stays in view while the terminal has the
+  // focus, also when an on-screen keyboard takes part of the screen.
+  let viewing = false;
+  function cursorInView() {
+    viewing = false;
+    if (!document.getElementById("terminal").contains(document.activeElement)) return;
+    const box = terminal.element.querySelector(".xterm-screen").getBoundingClientRect();
+    const height = box.height / terminal.rows;
+    const top = box.top + terminal.buffer.active.cursorY * height - height / 2;
+    const bottom = top + 2 * height;  // half a row to spare on each side
+    const view = window.visualViewport ?? { offsetTop: 0, height: window.innerHeight };
+    if (bottom > view.offsetTop + view.height) window.scrollBy(0, Math.ceil(bottom - view.offsetTop - view.height));
+    else if (top < view.offsetTop) window.scrollBy(0, Math.floor(top - view.offsetTop));
+  }
+  function keepCursorInView() {
+    if (viewing) return;
+    viewing = true;
+    requestAnimationFrame(cursorInView);
+  }
+  function resized() {
+    fit.fit();
+    keepCursorInView();
+  }
+  terminal.onWriteParsed(keepCursorInView);
+  terminal.textarea.addEventListener("focus", keepCursorInView);
+  window.addEventListener("resize", resized);
+  window.visualViewport?.addEventListener("resize", resized);
+
+  start();
 }
 
-terminal.onData(typed);
-again.addEventListener("click", start);
-start();
+// Puts text on the clipboard, and says so.
+async function copy(text, done) {
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch {
+    const focused = document.activeElement;
+    const area = Object.assign(document.createElement("textarea"), { value: text });
+    document.body.append(area);
+    area.select();
+    const copied = document.execCommand("copy");
+    area.remove();
+    focused?.focus();
+    if (!copied) {
+      note.textContent = "The browser did not let the page copy.";
+      return;
+    }
+  }
+  note.textContent = done;
+}
+
+let loaded;
+if (!(await exists())) {
+  unknown();
+} else {
+  try {
+    loaded = await load();
+  } catch (error) {
+    window.cannotStart?.(["xterm.mjs", "addon-fit.mjs", "addon-unicode11.mjs", `${program}.js`, `${program}.wasm`],
+      error.message);
+  }
+}
+if (loaded) begin(loaded);

@@ -1,74 +1,117 @@
 // The site in a real browser, used as a person would: Debian's Chromium,
 // headless, driven by playwright-core, on the site served from 127.0.0.1.
 //
-// usage: node browser.mjs SITE EXTRA TRANSCRIPTS [SESSIONS]
-//   SITE         the folder of the site
-//   EXTRA        a folder of test-only modules served beside it
-//   TRANSCRIPTS  tests/transcripts, whose cases are typed one line at a time,
-//                each once the program waits for input
-//   SESSIONS     how many random sessions a program (default 10)
+// usage: node browser.mjs SITE EXTRA SOURCE [SESSIONS]
+//   SITE      the folder of the site
+//   EXTRA     a folder of test-only modules served beside it
+//   SOURCE    the source tree: its transcripts are typed one line at a time,
+//             each once the program waits for input, and its model says what
+//             the programs write
+//   SESSIONS  how many random sessions a program (default 10)
 //
 // What the program writes, apart from the echo, and its exit status must be
-// what each transcript, or the model for each random session, says, byte for
-// byte. Then: Backspace and Ctrl-D at the keyboard, Ctrl-C and starting
-// again, out of memory at the module's fixed maximum, a narrow phone-sized
-// viewport, and never an error in the page's console.
-import { execFileSync } from "node:child_process";
+// what each transcript, or the model, says, byte for byte. Then the keys of
+// the line editor, the screen as it shows them, copying, screen readers,
+// leaving the terminal by keyboard, the words when the page loads or cannot
+// start, phones, and never an error in the page's console. Every wait is
+// for a condition; each check has a time limit of its own, and the run
+// stops after a few failures.
+import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
+import { pathToFileURL } from "node:url";
 import { launch, serve } from "./serve.mjs";
 
-const [site, extra, transcripts, sessionCount = "10"] = process.argv.slice(2);
-const here = path.dirname(fileURLToPath(import.meta.url));
+const [site, extra, source, sessionCount = "10"] = process.argv.slice(2);
 const WAIT = 30_000;  // ms for the page to get where it should
+const LIMIT = 120_000;  // ms for a check
+const MOST_FAILURES = 3;
 const LONG_LINE = 200;  // a longer line is pasted, not typed
 
 const results = { passed: 0, failed: 0 };
-function report(name, faults) {
+const pageErrors = [];
+const { server, address } = await serve([site, extra]);
+const browser = await launch();
+
+class Stop extends Error {}
+
+// Runs a check: body(faults, open) gathers faults, an error thrown among
+// them; open(...) gives it pages, closed when it is over or out of time.
+async function check(name, body, limit = LIMIT) {
+  const contexts = [];
+  const open = async (options = {}) => {
+    const context = await browser.newContext({
+      viewport: options.viewport ?? { width: 1000, height: 800 }, hasTouch: options.touch, isMobile: options.touch,
+      permissions: ["clipboard-read", "clipboard-write"],
+    });
+    contexts.push(context);
+    const page = await context.newPage();
+    page.on("console", (message) => {
+      if (message.type() === "error" && !options.failing) pageErrors.push(`${name}: ${message.text()}`);
+    });
+    page.on("pageerror", (error) => pageErrors.push(`${name}: ${error.message}`));
+    if (options.program !== undefined) {
+      await page.goto(`${address}?program=${options.program}`);
+      await settled(page);
+    }
+    return page;
+  };
+  const faults = [];
+  let timer;
+  try {
+    await Promise.race([
+      body(faults, open),
+      new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`still not done after ${limit / 1000} s`)), limit);
+      }),
+    ]);
+  } catch (error) {
+    faults.push(error.message.split("\n")[0]);
+  } finally {
+    clearTimeout(timer);
+    await Promise.all(contexts.map((context) => context.close().catch(() => {})));
+  }
   if (faults.length === 0) {
     results.passed += 1;
     console.log(`ok ${name}`);
-  } else {
-    results.failed += 1;
-    console.log(`FAIL ${name}`);
-    for (const fault of faults) console.log(`  ${fault}`);
+    return;
   }
-}
-
-function difference(expected, got) {
-  if (Buffer.compare(expected, got) === 0) return null;
-  let at = 0;
-  while (at < expected.length && at < got.length && expected[at] === got[at]) at += 1;
-  const around = (data) => JSON.stringify(data.subarray(Math.max(0, at - 60), at + 60).toString("latin1"));
-  return `output differs at byte ${at} (expected ${expected.length} bytes, got ${got.length})\n` +
-    `    expected: ${around(expected)}\n    got:      ${around(got)}`;
-}
-
-const { server, address } = await serve([site, extra]);
-const browser = await launch();
-const pageErrors = [];
-
-async function open(program, viewport = { width: 1000, height: 800 }) {
-  const page = await browser.newPage({ viewport });
-  page.on("console", (message) => {
-    if (message.type() === "error") pageErrors.push(`${program}: ${message.text()}`);
-  });
-  page.on("pageerror", (error) => pageErrors.push(`${program}: ${error.message}`));
-  await page.goto(`${address}?program=${program}`);
-  await settled(page);
-  return page;
+  results.failed += 1;
+  console.log(`FAIL ${name}`);
+  for (const fault of faults) console.log(`  ${fault}`);
+  if (results.failed >= MOST_FAILURES) throw new Stop(`stopped after ${results.failed} failures`);
 }
 
 // Waits until the program waits for input or has ended; true if it waits.
 async function settled(page) {
-  await page.waitForFunction(() => window.session && (window.session.waiting || window.session.status !== null),
+  await page.waitForFunction(() => window.run && (window.run.waiting || window.run.status !== null),
     null, { timeout: WAIT });
-  return page.evaluate(() => window.session.status === null);
+  return page.evaluate(() => window.run.status === null);
 }
 
 function ended(page, timeout = WAIT) {
-  return page.waitForFunction(() => window.session.status !== null, null, { timeout });
+  return page.waitForFunction(() => window.run.status !== null, null, { timeout });
+}
+
+// The rows of the screen as they read, blanks at their ends dropped.
+function rows(page) {
+  return page.evaluate(() => [...document.querySelectorAll(".xterm-rows > div")]
+    .map((row) => row.textContent.replace(/\u00a0/g, " ").trimEnd()));
+}
+
+// Waits until the screen's last row that is not blank is the one given.
+async function lastRow(page, expected, what) {
+  try {
+    await page.waitForFunction((row) => {
+      const shown = [...document.querySelectorAll(".xterm-rows > div")]
+        .map((div) => div.textContent.replace(/\u00a0/g, " ").trimEnd()).filter((text) => text !== "");
+      return shown.at(-1) === row;
+    }, expected, { timeout: 10_000 });
+  } catch {
+    const shown = (await rows(page)).filter((text) => text !== "");
+    throw new Error(`${what}: the last row should read ${JSON.stringify(expected)}, ` +
+      `it reads ${JSON.stringify(shown.at(-1))}`);
+  }
 }
 
 async function paste(page, text) {
@@ -78,6 +121,14 @@ async function paste(page, text) {
     document.querySelector(".xterm-helper-textarea")
       .dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
   }, text);
+}
+
+// Text that no key types, as an input method composes it.
+async function compose(page, text) {
+  const session = await page.context().newCDPSession(page);
+  await session.send("Input.imeSetComposition", { text, selectionStart: text.length, selectionEnd: text.length });
+  await session.send("Input.insertText", { text });
+  await session.detach();
 }
 
 // Types a line's characters as keys: tab, and Ctrl-K, Ctrl-L and Ctrl-Z for
@@ -103,14 +154,16 @@ async function typeText(page, text) {
 
 // Types the input a line at a time, each once the program waits, and ends
 // it as a terminal would: Ctrl-D after a last line without a line end, and
-// Ctrl-D on an empty line for the end of input.
-async function typeSession(page, input) {
+// Ctrl-D on an empty line for the end of input. after(line), if given,
+// runs each time the program waits again.
+async function typeSession(page, input, after = async () => {}) {
   const lines = input.split("\n");
   const last = lines.pop();
   for (const line of lines) {
     if (!(await settled(page))) return;
     await typeText(page, line);
     await page.keyboard.press("Enter");
+    if (await settled(page)) await after(line);
   }
   if (!(await settled(page))) return;
   if (last !== "") {
@@ -122,9 +175,11 @@ async function typeSession(page, input) {
   await ended(page);
 }
 
-async function outcome(page) {
+// The run's record: what the program wrote, apart from the echo, and its
+// exit status.
+async function runOf(page) {
   const { output, status } = await page.evaluate(() => {
-    const parts = window.session.output;
+    const parts = window.run.output;
     const bytes = new Uint8Array(parts.reduce((size, part) => size + part.length, 0));
     let at = 0;
     for (const part of parts) {
@@ -133,17 +188,25 @@ async function outcome(page) {
     }
     let text = "";
     for (const byte of bytes) text += String.fromCharCode(byte);
-    return { output: btoa(text), status: window.session.status };
+    return { output: btoa(text), status: window.run.status };
   });
   return { output: Buffer.from(output, "base64"), status };
 }
 
 // What tests/model.py says the program writes for the input.
-function modelOutput(kind, input) {
-  return execFileSync("python3", ["-c",
-    "import sys; sys.path.insert(0, sys.argv[1]); import model; "
-    + "sys.stdout.buffer.write(getattr(model, sys.argv[2])(sys.stdin.buffer.read())[0])",
-    path.join(here, "..", "..", "tests"), kind], { input });
+function model(program, input) {
+  const result = spawnSync("python3", [path.join(source, "tests", "model.py"), program],
+    { input, maxBuffer: 1 << 28 });
+  return result.stdout;
+}
+
+function difference(expected, got) {
+  if (Buffer.compare(expected, got) === 0) return null;
+  let at = 0;
+  while (at < expected.length && at < got.length && expected[at] === got[at]) at += 1;
+  const around = (data) => JSON.stringify(data.subarray(Math.max(0, at - 60), at + 60).toString("latin1"));
+  return `output differs at byte ${at} (expected ${expected.length} bytes, got ${got.length})\n` +
+    `    expected: ${around(expected)}\n    got:      ${around(got)}`;
 }
 
 function compare(got, expected, status) {
@@ -158,21 +221,9 @@ function compare(got, expected, status) {
 // Backspace's DEL, NUL, and bytes of 0x80 and above.
 const untypeable = (byte) => byte === 0x00 || byte === 0x0d || byte === 0x7f || byte >= 0x80;
 
-// Runs a check that gathers its faults, an error thrown among them, and
-// reports it.
-async function check(name, body) {
-  const faults = [];
-  try {
-    await body(faults);
-  } catch (error) {
-    faults.push(error.message);
-  }
-  report(name, faults);
-}
-
 async function transcriptsTyped() {
   for (const program of ["linkedlist", "jobentry"]) {
-    const folder = path.join(transcripts, program);
+    const folder = path.join(source, "tests", "transcripts", program);
     for (const file of readdirSync(folder).filter((name) => name.endsWith(".in")).sort()) {
       const name = `${program}.${file.slice(0, -3)}`;
       const input = readFileSync(path.join(folder, file));
@@ -183,12 +234,11 @@ async function transcriptsTyped() {
       const expected = readFileSync(path.join(folder, file.replace(/\.in$/, ".out")));
       const statusFile = path.join(folder, file.replace(/\.in$/, ".status"));
       const status = existsSync(statusFile) ? Number(readFileSync(statusFile, "latin1")) : 1;
-      const page = await open(program);
-      await check(name, async (faults) => {
+      await check(name, async (faults, open) => {
+        const page = await open({ program });
         await typeSession(page, input.toString("latin1"));
-        faults.push(...compare(await outcome(page), expected, status));
+        faults.push(...compare(await runOf(page), expected, status));
       });
-      await page.close();
     }
   }
 }
@@ -196,87 +246,371 @@ async function transcriptsTyped() {
 async function randomSessions() {
   for (const program of ["linkedlist", "jobentry"]) {
     const sessions = JSON.parse(execFileSync("python3",
-      [path.join(here, "sessions.py"), program, sessionCount, "2026"], { maxBuffer: 1 << 28 }));
-    const page = await open(program);
-    for (const session of sessions) {
-      const name = `${program}.random-session.${session.seed}`;
-      await check(name, async (faults) => {
+      [path.join(source, "web", "test", "sessions.py"), program, sessionCount, "2026"], { maxBuffer: 1 << 28 }));
+    await check(`${program}.random-sessions`, async (faults, open) => {
+      const page = await open({ program });
+      for (const session of sessions) {
         if (session !== sessions[0]) {
           await page.click("#again");
           await settled(page);
         }
         await typeSession(page, session.input);
-        faults.push(...compare(await outcome(page), Buffer.from(session.output, "base64"), session.status));
-      });
-    }
-    await page.close();
+        const found = compare(await runOf(page), Buffer.from(session.output, "base64"), session.status);
+        if (found.length > 0) {
+          faults.push(`seed ${session.seed}:`, ...found);
+          return;
+        }
+      }
+    }, 300_000);
   }
 }
 
-async function atTheKeyboard() {
-  const page = await open("linkedlist");
-  await check("keyboard.backspace-and-ctrl-d", async (faults) => {
-    // A typo corrected: Backspace takes back the 2, and the screen shows it.
+// Keys pressed at the prompt, then what the program must have been handed:
+// each run ends with Ctrl-D on an empty line, and its output must be the
+// model's for that input.
+const KEYS = [
+  ["Ctrl-D on a typed line hands it over without a line end", ["e 1", "Control+D", "2", "Enter"], "e 12\n"],
+  ["Backspace takes a whole emoji", ["e ", "😀", "Backspace", "7", "Enter"], "e 7\n"],
+  ["Backspace takes a letter with its combining mark", ["e 3", "e\u0301", "Backspace", "4", "Enter"], "e 34\n"],
+  ["Left, Right, Home, End and Delete edit in place", ["e 1", "ArrowLeft", "2", "Home", "Delete", "E", "End", "3",
+    "ArrowLeft", "ArrowLeft", "ArrowRight", "9", "Enter"], "E 2193\n"],
+  ["Up and Down bring back earlier lines", ["e 5", "Enter", "e 6", "Enter", "ArrowUp", "ArrowUp", "Backspace", "7",
+    "Enter", "ArrowUp", "ArrowDown", "t", "Enter"], "e 5\ne 6\ne 7\nt\n"],
+  ["a paste goes in at the caret", ["e 12", "ArrowLeft", { paste: "34" }, "Enter"], "e 1342\n"],
+  ["a pasted line is handed at once, the rest stays to edit", [{ paste: "e 8\ne" }, " 9", "Enter", "t", "Enter"],
+    "e 8\ne 9\nt\n"],
+  ["Tab types a tab", ["e", "Tab", "5", "Enter", "t", "Enter"], "e\t5\nt\n"],
+  ["Backspace on an empty line takes nothing", ["Backspace", "e 2", "Enter"], "e 2\n"],
+];
+
+async function press(page, key) {
+  if (typeof key === "object") await paste(page, key.paste);
+  else if (/^[A-Z][a-zA-Z]+$|^Control\+/.test(key)) await page.keyboard.press(key);
+  else if (/^[\x20-\x7e]*$/.test(key)) await page.keyboard.type(key);
+  else await compose(page, key);
+}
+
+async function keyboard() {
+  await check("keyboard.table", async (faults, open) => {
+    const page = await open({ program: "linkedlist" });
+    for (const [what, keys, handed] of KEYS) {
+      for (const key of keys) await press(page, key);
+      await settled(page);
+      await page.keyboard.press("Control+D");
+      await ended(page);
+      const found = compare(await runOf(page), model("linkedlist", handed), 1);
+      if (found.length > 0) faults.push(`${what} (expected to hand ${JSON.stringify(handed)}):`, ...found);
+      await page.click("#again");
+      await settled(page);
+    }
+  });
+
+  await check("keyboard.screen", async (faults, open) => {
+    const page = await open({ program: "linkedlist" });
+    // The screen follows the line as it is edited.
     await page.keyboard.type("e 12");
     await page.keyboard.press("Backspace");
     await page.keyboard.type("3");
+    await lastRow(page, "   cmd>  e 13", "Backspace, then 3");
+    await page.keyboard.press("Home");
+    await page.keyboard.press("Delete");
+    await lastRow(page, "   cmd>   13", "Home, then Delete");
+    await page.keyboard.press("End");
+    for (let i = 0; i < 5; i += 1) await page.keyboard.press("Backspace");
+    await lastRow(page, "   cmd>", "Backspace past the start of the line");
+    await page.keyboard.type("e ");
+    await compose(page, "山田");
+    await lastRow(page, "   cmd>  e 山田", "wide characters");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type("7");
+    await lastRow(page, "   cmd>  e 7", "wide characters taken back with Backspace");
     await page.keyboard.press("Enter");
     await settled(page);
-    const screen = await page.evaluate(() => document.querySelector(".xterm-rows").textContent);
-    if (!screen.includes("cmd>  e 13")) faults.push(`the screen should show the corrected line "e 13": ${JSON.stringify(screen.slice(-300))}`);
+    // A tab straight after the prompt goes to the next stop from where the
+    // prompt ends on the screen.
+    await page.keyboard.press("Tab");
     await page.keyboard.type("t");
+    await lastRow(page, "   cmd>         t", "a tab after the prompt");
     await page.keyboard.press("Enter");
     await settled(page);
-    // Ctrl-D on an empty line ends the input.
     await page.keyboard.press("Control+D");
     await ended(page);
-    faults.push(...compare(await outcome(page), modelOutput("linkedlist", "e 13\nt\n"), 1));
-    const said = await page.textContent("#status");
-    if (!said.includes("exit status 1")) faults.push(`the page should say how the program ended: "${said}"`);
-    if (!(await page.isVisible("#again"))) faults.push("the page should offer to start again");
+    faults.push(...compare(await runOf(page), model("linkedlist", "e 7\n\tt\n"), 1));
   });
-  await check("keyboard.ctrl-c-and-start-again", async (faults) => {
+
+  await check("keyboard.ctrl-c-and-start-again", async (faults, open) => {
     // Ctrl-C ends the program while it waits for a number; Enter on the
-    // focused button starts it again.
-    await page.keyboard.press("Enter");
-    await settled(page);
+    // focused button starts it again, on a cleared screen.
+    const page = await open({ program: "linkedlist" });
     await page.keyboard.type("e");
     await page.keyboard.press("Enter");
     await settled(page);
+    await page.keyboard.type("41");
     await page.keyboard.press("Control+C");
     await ended(page);
-    const status = await page.evaluate(() => window.session.status);
+    const status = await page.evaluate(() => window.run.status);
     const said = await page.textContent("#status");
-    if (status !== 130 || !said.includes("Ctrl-C")) faults.push(`expected the end by Ctrl-C, got status ${status}, "${said}"`);
+    if (status !== 130 || !said.includes("ended by Ctrl-C")) faults.push(`expected the end by Ctrl-C, got status ${status}, "${said}"`);
     const focused = await page.evaluate(() => document.activeElement?.id);
     if (focused !== "again") faults.push(`"Start again" should have the focus, not ${focused}`);
     await page.keyboard.press("Enter");
     if (!(await settled(page))) faults.push("after Start again the program should wait for a command");
-    const { output } = await outcome(page);
-    if (!output.toString("latin1").endsWith("cmd>  ")) faults.push("after Start again the menu should be written anew");
+    await lastRow(page, "   cmd>", "after Start again");
+    const screen = (await rows(page)).join("\n");
+    if (screen.includes("41") || screen.includes("Enter a number")) faults.push(`the screen should have been cleared: ${JSON.stringify(screen)}`);
+    if ((await runOf(page)).output.toString("latin1") !== model("linkedlist", "").toString("latin1").slice(0, -1)) {
+      faults.push("after Start again the menu should be written anew, and nothing else");
+    }
   });
-  await page.close();
+
+  await check("keyboard.copy", async (faults, open) => {
+    const page = await open({ program: "linkedlist" });
+    await page.keyboard.type("e 5");
+    await page.keyboard.press("Enter");
+    await settled(page);
+    await page.keyboard.type("t");
+    await page.keyboard.press("Enter");
+    await settled(page);
+    await page.keyboard.type("e 6");
+    // A word of the screen selected with the mouse, then Ctrl-C and
+    // Ctrl-Shift-C: copied, and the program runs on.
+    const word = await (await page.waitForFunction(() => {
+      const row = [...document.querySelectorAll(".xterm-rows > div")].find((div) => div.textContent.includes("Element"));
+      const box = row?.getBoundingClientRect();
+      return box && { x: box.left + 30, y: box.top + box.height / 2 };
+    }, null, { timeout: WAIT })).jsonValue();
+    for (const keys of ["Control+C", "Control+Shift+C"]) {
+      await page.evaluate(() => navigator.clipboard.writeText(""));
+      await page.mouse.dblclick(word.x, word.y);
+      await page.keyboard.press(keys);
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      if (copied !== "Element") faults.push(`${keys} over a selection should copy it, copied ${JSON.stringify(copied)}`);
+    }
+    if (await page.evaluate(() => window.run.status) !== null) faults.push("copying should leave the program running");
+    await page.mouse.click(word.x, word.y);  // and the selection goes
+    // Copy session: the whole session as it reads, the line being typed too.
+    await page.click("#copy");
+    const session = await page.evaluate(() => navigator.clipboard.readText());
+    const expected = model("linkedlist", "e 5\nt\n").toString("latin1").slice(0, -1);
+    const typed = expected.replace("cmd>  ", "cmd>  e 5\n").replace(/(cmd>  )( Element)/, "$1t\n$2") + "e 6";
+    if (session !== typed) faults.push(`Copy session should copy the session as it reads: ${difference(Buffer.from(typed), Buffer.from(session))}`);
+    await page.focus(".xterm-helper-textarea");
+    await page.keyboard.press("Control+C");
+    await ended(page);
+    if (await page.evaluate(() => window.run.status) !== 130) faults.push("Ctrl-C with nothing selected should end the program");
+  });
+
+  await check("screen-reader", async (faults, open) => {
+    // What the program writes reaches the accessibility tree.
+    const page = await open({ program: "linkedlist" });
+    await page.keyboard.type("e 5");
+    await page.keyboard.press("Enter");
+    await settled(page);
+    await page.keyboard.type("t");
+    await page.keyboard.press("Enter");
+    await settled(page);
+    const tree = await page.locator("body").ariaSnapshot();
+    const log = tree.split(/- log "What the program wrote":\n/)[1]?.split("\n").map((line) => line.trim()) ?? [];
+    if (!log.includes("- paragraph: Element 1 5")) {
+      faults.push(`the accessibility tree should hold the line " Element 1   5" in a log: ${tree.slice(-600)}`);
+    }
+    if (log.filter((line) => line !== "").at(-1) !== "- paragraph: cmd>") {
+      faults.push(`the log should end with the prompt the program waits after: ${JSON.stringify(log.slice(-3))}`);
+    }
+    if (!/- status: linkedlist is running\./.test(tree)) faults.push("the status line should be a live region that says the program runs");
+  });
+
+  await check("keyboard.no-trap", async (faults, open) => {
+    // Tab types a tab; Escape, then Tab, moves on, and Shift+Tab back.
+    const page = await open({ program: "linkedlist" });
+    const inTerminal = () => page.evaluate(() => document.getElementById("terminal").contains(document.activeElement));
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Shift+Tab");
+    const before = await page.evaluate(() => document.activeElement?.textContent);
+    if (await inTerminal() || !before) faults.push("Escape, then Shift+Tab, should move the focus back to a control before the terminal");
+    await page.focus(".xterm-helper-textarea");
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Tab");
+    if (await inTerminal()) faults.push("Escape, then Tab, should move the focus out of the terminal");
+    await page.focus(".xterm-helper-textarea");
+    await page.keyboard.press("Tab");
+    if (!(await inTerminal())) faults.push("Tab alone should stay in the terminal");
+    await page.keyboard.type("t");
+    await page.keyboard.press("Enter");
+    await settled(page);
+    await page.keyboard.press("Control+D");
+    await ended(page);
+    faults.push(...compare(await runOf(page), model("linkedlist", "\tt\n"), 1));
+  });
 }
 
-async function outOfMemory() {
-  const page = await open("linkedlist_small_memory");
-  await check("out-of-memory-at-the-maximum", async (faults) => {
+async function endings() {
+  await check("out-of-memory-at-the-maximum", async (faults, open) => {
+    const page = await open({ program: "linkedlist_small_memory" });
     await paste(page, "e 1\n".repeat(40_000));
     await ended(page, 120_000);
-    const { output, status } = await outcome(page);
+    const { output, status } = await runOf(page);
     const trailer = "\n Out of memory\n";
     if (status !== 2) faults.push(`exit status: expected 2, got ${status}`);
     if (!output.toString("latin1").endsWith(trailer)) {
       faults.push(`the output should end with ${JSON.stringify(trailer)}: ${JSON.stringify(output.subarray(-80).toString("latin1"))}`);
     }
+    const said = await page.textContent("#status");
+    if (!said.includes("exit status 2: out of memory")) faults.push(`the page should say the program ran out of memory: "${said}"`);
   });
-  await page.close();
+
+  await check("input-that-fails", async (faults, open) => {
+    const page = await open({ program: "linkedlist_failing_input" });
+    await ended(page);
+    const { status } = await runOf(page);
+    const line = await page.evaluate(() => new TextDecoder().decode(window.run.errors[0]));
+    const said = await page.textContent("#status");
+    if (status !== 3) faults.push(`exit status: expected 3, got ${status}`);
+    if (line !== "linkedlist: cannot read the input: I/O error\n") faults.push(`the line on standard error should say why: ${JSON.stringify(line)}`);
+    if (!said.includes("exit status 3: its input or output failed")) faults.push(`the page should say the input failed: "${said}"`);
+    await lastRow(page, "   cmd>  linkedlist: cannot read the input: I/O error", "the line on standard error");
+  });
+
+  await check("a-paste-across-the-read", async (faults, open) => {
+    // The console reads 64 KiB at a time: a number that a read cuts in two
+    // arrives whole.
+    const page = await open({ program: "linkedlist" });
+    const input = `e${" ".repeat(65_533)}12345\nt\n`;
+    await paste(page, input);
+    await settled(page);
+    await page.keyboard.press("Control+D");
+    await ended(page);
+    faults.push(...compare(await runOf(page), model("linkedlist", input), 1));
+  });
+
+  await check("leaving-the-page", async (faults, open) => {
+    // While a program runs and has been typed at, leaving asks first; with
+    // nothing typed, or once the program has ended, it does not.
+    const leaves = async (page) => {
+      let asked = false;
+      page.on("dialog", (dialog) => {
+        asked = true;
+        dialog.dismiss();
+      });
+      await Promise.all([page.waitForEvent("close", { timeout: WAIT }), page.close({ runBeforeUnload: true })]);
+      return !asked;
+    };
+    const typing = await open({ program: "jobentry" });
+    await typing.keyboard.type("e");
+    const asking = typing.waitForEvent("dialog", { timeout: WAIT });
+    await typing.close({ runBeforeUnload: true });
+    const dialog = await asking;
+    if (dialog.type() !== "beforeunload") faults.push(`leaving after typing should ask first, not with a ${dialog.type()}`);
+    await dialog.accept();
+
+    const clicked = await open({ program: "jobentry" });
+    await clicked.click("#copy");
+    if (!(await leaves(clicked))) faults.push("leaving with nothing typed should not ask");
+    const quit = await open({ program: "jobentry" });
+    await quit.keyboard.type("q");
+    await quit.keyboard.press("Enter");
+    await ended(quit);
+    if (!(await leaves(quit))) faults.push("leaving after the program ended should not ask");
+  });
 }
 
-async function narrowScreen() {
-  const width = 360;
-  const page = await open("jobentry", { width, height: 740 });
-  await check("narrow-screen", async (faults) => {
+async function loading() {
+  await check("loading-words", async (faults, open) => {
+    // On a slow network the page says what it loads before the terminal is
+    // there, and says that it runs once the menu is on the screen.
+    const page = await open();
+    const network = await page.context().newCDPSession(page);
+    await network.send("Network.enable");
+    await network.send("Network.emulateNetworkConditions",
+      { offline: false, latency: 400, downloadThroughput: 50_000, uploadThroughput: 50_000 });
+    await page.goto(`${address}?program=jobentry`, { waitUntil: "commit" });
+    await page.waitForFunction(() => document.getElementById("status")?.textContent === "Loading jobentry…",
+      null, { timeout: WAIT });
+    if (await page.evaluate(() => document.querySelector(".xterm") !== null)) faults.push("the terminal was there before the words");
+    await network.send("Network.emulateNetworkConditions",
+      { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await settled(page);
+    await page.waitForFunction(() => document.getElementById("status").textContent === "jobentry is running.",
+      null, { timeout: WAIT });
+  });
+
+  const failures = [
+    ["opened from a file", () => pathToFileURL(path.join(site, "index.html")).href, /served? .*over HTTP, for example with python3 -m http\.server/],
+    ["served with the wrong type", () => `${address}wrong-type/`, /sends page\.js as application\/octet-stream: it must send \.mjs and \.js files as JavaScript/],
+    ["a file missing", () => `${address}without-xterm/`, /xterm\.mjs is missing from the site\./],
+    ["the folder without its slash", () => `${address}hosted/site`, /page\.js is missing from the site\. The address should end with a slash: open \/hosted\/site\/ instead\./],
+    ["an unknown program", () => `${address}?program=foo`, /There is no program named “foo” here: pick linkedlist or jobentry above\./],
+  ];
+  for (const [what, url, words] of failures) {
+    await check(`cannot-start.${what.replaceAll(" ", "-")}`, async (faults, open) => {
+      const page = await open({ failing: true });
+      await page.goto(url());
+      try {
+        await page.waitForFunction((source) => new RegExp(source).test(document.getElementById("status").textContent),
+          words.source, { timeout: WAIT });
+      } catch {
+        faults.push(`the page should say why: ${words}, it says "${await page.textContent("#status")}"`);
+      }
+      if (await page.isVisible("#again")) faults.push("the page should not offer to start again");
+      if (await page.isVisible("#terminal")) faults.push("the page should show no terminal");
+    });
+  }
+}
+
+async function phones() {
+  await check("phone.keys", async (faults, open) => {
+    // A touch screen has no Ctrl key: the page's buttons send Ctrl-D and Ctrl-C.
+    const page = await open({ program: "linkedlist", viewport: { width: 390, height: 844 }, touch: true });
+    await page.keyboard.type("e 4");
+    await page.tap("button[data-key=ctrl-d]");
+    await page.keyboard.type("2");
+    await page.keyboard.press("Enter");
+    await settled(page);
+    await page.tap("button[data-key=ctrl-d]");
+    await ended(page);
+    faults.push(...compare(await runOf(page), model("linkedlist", "e 42\n"), 1));
+    await page.tap("#again");
+    await settled(page);
+    await page.tap("button[data-key=ctrl-c]");
+    await ended(page);
+    if (await page.evaluate(() => window.run.status) !== 130) faults.push("the Ctrl-C button should end the program");
+    const small = await page.evaluate(() => [...document.querySelectorAll("a, button")]
+      .filter((element) => element.offsetParent !== null && element.getBoundingClientRect().height < 44)
+      .map((element) => element.textContent.trim()));
+    if (small.length > 0) faults.push(`links and buttons should be at least 44 px tall: ${small.join(", ")}`);
+  });
+
+  await check("phone.landscape", async (faults, open) => {
+    // The prompt's row is in view, also once an on-screen keyboard takes
+    // half the screen.
+    const page = await open({ program: "jobentry", viewport: { width: 844, height: 390 }, touch: true });
+    for (const height of [390, 200]) {
+      await page.setViewportSize({ width: 844, height });
+      await page.keyboard.type("e");
+      await page.keyboard.press("Enter");
+      await settled(page);
+      try {
+        await page.waitForFunction(() => {
+          const box = document.querySelector(".xterm-screen").getBoundingClientRect();
+          const rowHeight = box.height / document.querySelectorAll(".xterm-rows > div").length;
+          const prompt = [...document.querySelectorAll(".xterm-rows > div")]
+            .findLastIndex((row) => row.textContent.replace(/\u00a0/g, " ").includes("Patient Name :"));
+          const top = box.top + prompt * rowHeight;
+          return prompt >= 0 && top >= 0 && top + rowHeight <= window.innerHeight;
+        }, null, { timeout: 10_000 });
+      } catch {
+        faults.push(`at 844 x ${height} the prompt's row should be in view`);
+      }
+      await page.keyboard.type("Ann A1 3");
+      await page.keyboard.press("Enter");
+      await settled(page);
+    }
+  });
+
+  await check("narrow-screen", async (faults, open) => {
+    const width = 360;
+    const page = await open({ program: "jobentry", viewport: { width, height: 740 } });
     const fits = await page.evaluate(() => {
       const box = document.querySelector(".xterm-screen").getBoundingClientRect();
       return { page: document.documentElement.scrollWidth, left: box.left, right: box.right };
@@ -284,20 +618,23 @@ async function narrowScreen() {
     if (fits.page > width || fits.left < 0 || fits.right > width) {
       faults.push(`the terminal should fit a ${width} px screen: page ${fits.page} px, terminal from ${fits.left} to ${fits.right}`);
     }
-    const session = "e\nAnn\nA17\n5\np\nq\n";
-    await typeSession(page, session);
-    faults.push(...compare(await outcome(page), modelOutput("jobentry", session), 1));
+    const input = "e\nAnn\nA17\n5\np\nq\n";
+    await typeSession(page, input);
+    faults.push(...compare(await runOf(page), model("jobentry", input), 1));
   });
-  await page.close();
 }
 
 try {
+  await keyboard();
+  await endings();
+  await loading();
+  await phones();
   await transcriptsTyped();
   await randomSessions();
-  await atTheKeyboard();
-  await outOfMemory();
-  await narrowScreen();
-  report("no-errors-in-the-page-console", pageErrors);
+  await check("no-errors-in-the-page-console", async (faults) => faults.push(...pageErrors));
+} catch (error) {
+  if (!(error instanceof Stop)) throw error;
+  console.log(error.message);
 } finally {
   await browser.close();
   server.close();

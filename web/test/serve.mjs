@@ -9,20 +9,40 @@ import { chromium } from "playwright-core";
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript",
                 ".css": "text/css", ".wasm": "application/wasm" };
 
+// The site as hosts get it wrong, each under a folder of its own:
+// /wrong-type/ sends .js and .mjs as application/octet-stream,
+// /without-xterm/ lacks xterm.mjs, and /hosted/site is the page at a
+// folder's address without its slash.
+const HOSTS = {
+  "wrong-type": { types: { ".js": "application/octet-stream", ".mjs": "application/octet-stream" } },
+  "without-xterm": { missing: "xterm.mjs" },
+  "hosted": { folder: "site" },
+};
+
 // Serves the files of the folders, the first that has a name winning, on a
 // free port of 127.0.0.1; resolves to the server and its address.
 export function serve(folders) {
   const server = createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
-    const relative = path.normalize(name === "/" ? "index.html" : name.slice(1));
-    const file = relative.startsWith("..") || path.isAbsolute(relative) ? undefined
+    let name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname).slice(1);
+    const [first, ...rest] = name.split("/");
+    const host = HOSTS[first] ?? {};
+    if (HOSTS[first]) name = rest.join("/");
+    if (host.folder) {
+      if (name === host.folder) name = "";
+      else name = name.startsWith(`${host.folder}/`) ? name.slice(host.folder.length + 1) : null;
+    }
+    const relative = name === null ? ".." : path.normalize(name === "" ? "index.html" : name);
+    const file = relative.startsWith("..") || path.isAbsolute(relative) || relative === host.missing ? undefined
       : folders.map((folder) => path.join(folder, relative))
         .find((candidate) => existsSync(candidate) && statSync(candidate).isFile());
     if (!file) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream" });
+    const extension = path.extname(file);
+    response.writeHead(200, {
+      "Content-Type": host.types?.[extension] ?? TYPES[extension] ?? "application/octet-stream",
+    });
     response.end(readFileSync(file));
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1",
