@@ -4,7 +4,11 @@
 // network (400 kbit/s, 400 ms latency) the milliseconds to the first words
 // on the screen, the line that says what loads. Each is read by the page's
 // own clock at the first frame that shows it.
-// Prints {"menu": [...], "empty": [...], "words": [...]}.
+// W8: the milliseconds that the picture of the list takes after a command
+// (the snapshot of the program's nodes, and its drawing), as the page
+// times it, for a command a round on lists of 10, 100,000 and 1,000,000.
+// Prints {"menu": [...], "empty": [...], "words": [...],
+// "picture": {"10": [...], "100000": [...], "1000000": [...]}}.
 // usage: node bench/page.mjs SITE TEST ROUNDS
 //   TEST is the web build's folder of the browser test, whose serve.mjs
 //   serves the site and starts Chromium
@@ -42,6 +46,29 @@ try {
       times[name].push(await shownAt.jsonValue());
       await page.close();
     }
+  }
+  times.picture = {};
+  for (const nodes of [10, 100_000, 1_000_000]) {
+    const page = await browser.newPage();
+    await page.goto(`${address}?program=linkedlist`);
+    const waiting = (count) => page.waitForFunction((n) => window.run?.waiting
+      && document.querySelector("#picture svg")?.dataset.count === String(n), count, { timeout: 300_000 });
+    await waiting(0);
+    await page.evaluate((n) => {
+      const transfer = new DataTransfer();
+      transfer.setData("text/plain", "e 1 ".repeat(n) + "\n");
+      document.querySelector(".xterm-helper-textarea")
+        .dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
+    }, nodes);
+    await waiting(nodes);
+    times.picture[nodes] = [];
+    for (let round = 0; round < rounds; round += 1) {
+      await page.keyboard.type("s 1");
+      await page.keyboard.press("Enter");
+      await waiting(nodes);
+      times.picture[nodes].push(await page.evaluate(() => window.run.pictureTime));
+    }
+    await page.close();
   }
 } finally {
   await browser.close();

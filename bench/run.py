@@ -20,6 +20,9 @@ W7  in headless Chromium, from opening the page to the first menu on the
     screen, against an empty page from the same server; on a slow network,
     to the first words on the screen; and the size of the whole site before
     compression (with --site, the web build's site).
+W8  in the same page, the time the picture of the list takes after a
+    command (a snapshot of the program's nodes and its drawing), at 100,000
+    and 1,000,000 nodes, against the same at 10 nodes.
 """
 import argparse
 import fcntl
@@ -179,6 +182,11 @@ def main() -> None:
                      f"empty page {empty:.0f} ms", "", "<= 300 ms"))
         rows.append(("W7 first words, 400 kbit/s and 400 ms", f"{statistics.median(opened['words']):.0f} ms",
                      "", "", "<= 1500 ms"))
+        drawn = {int(n): statistics.median(times) for n, times in opened["picture"].items()}
+        rows.append(("W8 picture of the list per command, 100,000 nodes", f"{drawn[100_000]:.1f} ms",
+                     f"10 nodes {drawn[10]:.1f} ms", "", "<= 5 ms"))
+        rows.append(("W8 the same, 1,000,000 nodes", f"{drawn[1_000_000]:.1f} ms",
+                     f"10 nodes {drawn[10]:.1f} ms", "", ""))
         size = sum(f.stat().st_size for f in site.iterdir() if f.is_file())
         rows.append(("W7 the site's size, uncompressed", f"{size / 1000:.0f} KB",
                      "both programs, xterm.js", "", "<= 700 KB"))

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "JobEntry.h"
+#include "Watch.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 [[noreturn]] void run() {
     Job cases;
+    watch(cases);
     for (;;) {
         console::write(menu);
         switch (lower(console::readCommand())) {

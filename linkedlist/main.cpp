@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "LinkedList.h"
+#include "Watch.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 [[noreturn]] void run() {
     List working;
     List second;
+    watch(working, second);
     for (;;) {
         console::write(menu);
         switch (lower(console::readCommand())) {

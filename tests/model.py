@@ -4,7 +4,14 @@ chain and an index for the cursor. Out of memory, and input or output that
 fails, are not modelled. With windows=True the input ends at its first
 Ctrl-Z byte, as it does in Windows' text mode; line ends are left to the
 caller.
+
+As a command, model.py PROGRAM writes what the program writes for standard
+input and ends with its exit status; with --nodes it writes instead, as
+JSON, the nodes after the sentinel ([number, character] each) and the
+cursor's position (1 for the first node, 0 for none) once the program has
+read each line of the input.
 """
+import json
 import re
 
 WHITE = b" \t\n\v\f\r"
@@ -54,12 +61,21 @@ class Reader:
             self.out += RETRY
 
 
-def _run(session, data: bytes, windows: bool):
+class Chain:
+    """The nodes after the sentinel, and the index of the node under the
+    cursor (-1: none). A node of linkedlist is its value; one of jobentry is
+    [number, character]."""
+
+    def __init__(self):
+        self.nodes, self.cursor = [], -1
+
+
+def _run(session, data: bytes, windows: bool, chain=None):
     if windows:
         data = data.split(b"\x1a", 1)[0]
     out = bytearray()
     try:
-        session(Reader(data, out), out)
+        session(Reader(data, out), out, chain or Chain())
     except InputEnded:
         out += b"\n"
     return bytes(out), 1
@@ -75,14 +91,15 @@ def _listing(values) -> bytes:
     return b"".join(b" Element %d   %d\n" % (i, v) for i, v in enumerate(values, 1))
 
 
-def _linkedlist_session(read: Reader, out: bytearray):
-    values, cursor = [], -1  # cursor: index of the node that add() links after
+def _linkedlist_session(read: Reader, out: bytearray, chain: Chain):
     while True:
         out += LIST_MENU
+        values = chain.nodes
         c = chr(read.command()).lower()
         if c == "e":
-            values.insert(cursor + 1, read.number(b"\n Enter a number to enter in the node :"))
-            cursor += 1
+            value = read.number(b"\n Enter a number to enter in the node :")
+            chain.cursor += 1  # add() links after the cursor
+            values.insert(chain.cursor, value)
         elif c == "i":
             if values:
                 values.reverse()
@@ -112,8 +129,8 @@ def _linkedlist_session(read: Reader, out: bytearray):
         elif c == "d":
             value = read.number(b"Enter the element to remove = ")
             if value in values:
-                values = [v for v in values if v != value]
-                cursor = len(values) - 1
+                chain.nodes = [v for v in values if v != value]
+                chain.cursor = len(chain.nodes) - 1
             else:
                 out += b"Number doest not exists in LinkedList\n"
         elif c == "q":
@@ -125,19 +142,20 @@ JOB_MENU = (b"\n\n\n e--Enter a new case "
             b"\n q--Quit the program \n  Your Choice here = ")
 
 
-def _jobentry_session(read: Reader, out: bytearray):
-    priorities = []  # one entry per node; the character nodes print as 0
+def _jobentry_session(read: Reader, out: bytearray, chain: Chain):
     while True:
         out += JOB_MENU
         c = chr(read.command()).lower()
         if c == "e":
-            read.word(b"\n Patient Name :")
-            priorities.append(0)
-            read.word(b"\n Identifier :")
-            priorities.append(0)
-            priorities.append(read.number(b"\n Priority :"))
+            # A node for the first byte of each word, whose number is never
+            # set and prints as 0, then one for the priority.
+            for prompt in (b"\n Patient Name :", b"\n Identifier :"):
+                chain.nodes.append([0, read.word(prompt)])
+                chain.cursor += 1
+            chain.nodes.append([read.number(b"\n Priority :"), 0])
+            chain.cursor += 1
         elif c == "p":
-            out += b"".join(b" \nPriority %d\n" % p for p in priorities)
+            out += b"".join(b" \nPriority %d\n" % number for number, _ in chain.nodes)
         elif c == "q":
             return
 
@@ -152,10 +170,24 @@ def jobentry(data: bytes, windows: bool = False):
     return _run(_jobentry_session, data, windows)
 
 
+def nodes(program: str, data: bytes):
+    """The nodes and the cursor's position once the program has read data."""
+    chain = Chain()
+    if program == "linkedlist":
+        _run(_linkedlist_session, data, False, chain)
+        chain.nodes = [[value, 0] for value in chain.nodes]
+    else:
+        _run(_jobentry_session, data, False, chain)
+    return {"nodes": chain.nodes, "cursor": chain.cursor + 1}
+
+
 if __name__ == "__main__":
-    # model.py PROGRAM: what the program writes for standard input, and its
-    # exit status.
     import sys
-    output, status = {"linkedlist": linkedlist, "jobentry": jobentry}[sys.argv[1]](sys.stdin.buffer.read())
+    program, given = sys.argv[1], sys.stdin.buffer.read()
+    if sys.argv[2:] == ["--nodes"]:
+        ends = [i + 1 for i, byte in enumerate(given) if byte == ord("\n")]
+        json.dump([nodes(program, given[:end]) for end in ends], sys.stdout)
+        sys.exit(0)
+    output, status = {"linkedlist": linkedlist, "jobentry": jobentry}[program](given)
     sys.stdout.buffer.write(output)
     sys.exit(status)

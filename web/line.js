@@ -64,17 +64,24 @@ const SPECIAL = /[\x1b\r\n\x7f\b\x04\x03]/g;
 
 // Writes to the terminal in order; a step (a function) runs once all that
 // was queued before it is on the screen, and calls done when it is through.
+// What the terminal has been given and not yet drawn is counted, so that
+// those who write a lot can wait until it has caught up.
 export class Screen {
   #terminal;
   #queue = [];
   #busy = false;
+  #pending = 0;  // bytes queued, or handed to the terminal and not yet drawn
+  #waiting = [];
 
   constructor(terminal) {
     this.#terminal = terminal;
   }
 
   write(data) {
-    this.#queue.push(data);
+    this.#pending += data.length;
+    const last = this.#queue.length - 1;
+    if (typeof data === "string" && typeof this.#queue[last] === "string") this.#queue[last] += data;
+    else this.#queue.push(data);
     this.#next();
   }
 
@@ -83,11 +90,18 @@ export class Screen {
     this.#next();
   }
 
+  // Calls back at once if the terminal has less than most bytes to draw,
+  // else once it has.
+  whenBelow(most, callback) {
+    if (this.#pending < most) callback();
+    else this.#waiting.push({ most, callback });
+  }
+
   #next() {
     while (!this.#busy && this.#queue.length > 0) {
       const item = this.#queue.shift();
       if (typeof item !== "function") {
-        this.#terminal.write(item);
+        this.#terminal.write(item, () => this.#drawn(item.length));
         continue;
       }
       this.#busy = true;
@@ -96,6 +110,13 @@ export class Screen {
         this.#next();
       }));
     }
+  }
+
+  #drawn(size) {
+    this.#pending -= size;
+    const ready = this.#waiting.filter(({ most }) => this.#pending < most);
+    this.#waiting = this.#waiting.filter((waiter) => !ready.includes(waiter));
+    for (const { callback } of ready) callback();
   }
 }
 
@@ -107,6 +128,9 @@ export class LineEditor {
   // The line being typed; a new object for each line, so that a redraw
   // still waiting in the queue draws the line it was asked for.
   #line = { text: "", caret: 0 };
+  // The echo of what was typed at the end of the line, not yet queued:
+  // a line typed and ended within one paste needs no more.
+  #echo = "";
   #redrawing = null;  // the redraw that waits in the queue: { line }
   #placed = false;  // whether the screen will know where the line starts
   #start = null;  // where it starts: a marker on its row, and its column
@@ -121,11 +145,6 @@ export class LineEditor {
     this.#screen = screen;
     this.#hand = hand;
     this.#interrupt = interrupt;
-  }
-
-  // What is typed and not yet handed over.
-  get text() {
-    return this.#line.text;
   }
 
   // Keys, typed or pasted, as the terminal gives them.
@@ -157,12 +176,12 @@ export class LineEditor {
         if (this.#line.text === "") this.#hand(null);
         else this.#handOver("");
       } else if (c === "\x03") {
-        this.#end();
-        this.#screen.write("^C\r\n");
+        this.#end("^C\r\n");
         this.#interrupt();
         return;
       }
     }
+    this.#show();
   }
 
   // The program's output: the echo of a line typed ahead is taken off the
@@ -189,12 +208,8 @@ export class LineEditor {
     const atEnd = line.caret === line.text.length;
     line.text = line.text.slice(0, line.caret) + text + line.text.slice(line.caret);
     line.caret += text.length;
-    if (atEnd && this.#redrawing === null) {
-      this.#place();
-      this.#screen.write(echo(text));
-    } else {
-      this.#redraw();
-    }
+    if (atEnd && this.#redrawing === null) this.#echo += echo(text);
+    else this.#redraw();
   }
 
   #key(key) {
@@ -224,29 +239,38 @@ export class LineEditor {
   // Hands the whole line over, and what ends it, and starts a new one.
   #handOver(ending) {
     const { text } = this.#line;
-    this.#end();
-    this.#placed = false;
-    if (ending === "\n") {
-      this.#screen.write("\r\n");
-      if (text !== "" && text !== this.#history.at(-1)) this.#history.push(text);
+    this.#end(ending === "\n" ? "\r\n" : "");
+    if (ending === "\n" && text !== "" && text !== this.#history.at(-1)) {
+      this.#history.push(text);
       if (this.#history.length > HISTORY) this.#history.shift();
     }
     this.#recalled = this.#history.length;
     this.#hand(text + ending);
   }
 
-  // Leaves the caret at the end of the line on the screen, and starts a
-  // new line there.
-  #end() {
+  // Leaves the cursor at the end of the line on the screen, writes after
+  // it, and starts a new line there.
+  #end(after) {
     const line = this.#line;
     if (line.caret !== line.text.length) {
       line.caret = line.text.length;
       this.#redraw();
     }
+    this.#screen.write(this.#echo + after);
+    this.#echo = "";
     this.#line = { text: "", caret: 0 };
+    this.#placed = false;
   }
 
-  // Makes sure the screen reads where this line starts before its echo.
+  // Queues the echo typed at the end of the line, once the screen will
+  // have read where the line starts.
+  #show() {
+    if (this.#echo === "") return;
+    this.#place();
+    this.#screen.write(this.#echo);
+    this.#echo = "";
+  }
+
   #place() {
     if (this.#placed) return;
     this.#placed = true;
@@ -267,6 +291,7 @@ export class LineEditor {
 
   // Draws the line again from its start, then puts the cursor at its caret.
   #redraw() {
+    this.#show();
     const line = this.#line;
     if (this.#redrawing?.line === line) return;
     this.#place();

@@ -5,6 +5,7 @@
 // who wants to look: what the program wrote (output and errors, apart from
 // the echo), whether it waits for input, and its exit status once it ended.
 import { LineEditor, Screen } from "./line.js";
+import { Picture } from "./picture.js";
 
 const PROGRAMS = ["linkedlist", "jobentry"];
 const STATUS = {
@@ -18,6 +19,7 @@ const statusLine = document.getElementById("status");
 const note = document.getElementById("note");
 const again = document.getElementById("again");
 const encoder = new TextEncoder();
+const BACKLOG = 1 << 20;  // bytes of output the terminal may have to draw before the program reads on
 
 // The program's name from the address (?program=NAME), else the first.
 const program = new URLSearchParams(window.location.search).get("program") ?? PROGRAMS[0];
@@ -61,32 +63,49 @@ async function load() {
 
 
 // What the program writes, a line at a time, for screen readers: a log
-// that they read out as it grows. A prompt is a line of its own once the
-// program waits after it.
+// that they read out as it grows, of its last lines. A prompt is a line of
+// its own once the program waits after it.
 const said = {
   log: document.getElementById("said"),
   partial: "",
-  most: 500,  // lines kept
+  lines: [],  // not yet in the log
+  most: 500,
   add(text) {
     const lines = (this.partial + text).split(/\r?\n/);
     this.partial = lines.pop();
-    this.append(lines.slice(-this.most));
+    this.append(lines);
   },
   prompt() {
     this.append([this.partial]);
     this.partial = "";
   },
   append(lines) {
-    const shown = lines.filter((line) => line.trim() !== "");
-    if (shown.length === 0) return;
-    this.log.append(...shown.map((line) => Object.assign(document.createElement("p"), { textContent: line })));
+    if (this.lines.length === 0) requestAnimationFrame(() => this.show());
+    this.lines.push(...lines.filter((line) => line.trim() !== "").slice(-this.most));
+    if (this.lines.length > this.most) this.lines.splice(0, this.lines.length - this.most);
+  },
+  show() {
+    this.log.append(...this.lines.map((line) => Object.assign(document.createElement("p"), { textContent: line })));
+    this.lines = [];
     while (this.log.childElementCount > this.most) this.log.firstElementChild.remove();
   },
   clear() {
     this.log.replaceChildren();
     this.partial = "";
+    this.lines = [];
   },
 };
+
+// The terminal's text as it reads, rows that wrap joined.
+function screenText(terminal) {
+  const buffer = terminal.buffer.active;
+  let text = "";
+  for (let row = 0; row < buffer.length; row += 1) {
+    const line = buffer.getLine(row);
+    text += (row > 0 && !line.isWrapped ? "\n" : "") + line.translateToString(true);
+  }
+  return text.trimEnd();
+}
 
 function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
   const terminal = new Terminal({
@@ -99,6 +118,9 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
   terminal.open(document.getElementById("terminal"));
   fit.fit();
   const screen = new Screen(terminal);
+  const part = (id) => document.getElementById(id);
+  const picture = new Picture(program, { figure: part("figure"), picture: part("picture"), words: part("picture-words"),
+    step: part("step"), earlier: part("earlier"), later: part("later"), svg: part("save-svg"), png: part("save-png") });
 
   // The run in progress: its record, the lines handed to it and not yet
   // read (null: the end of input), its waiting read, and its line editor.
@@ -111,18 +133,17 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
       done();
     });
     said.clear();
+    picture.clear();
     document.title = `${program} in the browser`;
     again.hidden = true;
     const record = { program, output: [], errors: [], status: null, waiting: false, typed: false };
     const decoder = new TextDecoder();
-    const run = { record, queue: [], reader: null, over: false, transcript: [], decoder };
+    const run = { record, queue: [], first: 0, reader: null, over: false, module: null };
     run.editor = new LineEditor(terminal, screen, {
       hand(text) {
-        run.transcript.push(text ?? "");
         hand(run, text === null ? null : encoder.encode(text));
       },
       interrupt() {
-        run.transcript.push("^C\n");
         end(run, 130);
       },
     });
@@ -130,20 +151,19 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
     current = run;
     let first = true;
 
-    const hooks = {
+    const hooks = run.module = {
       pageRead(size) {
         return new Promise((resolve) => {
           if (current !== run) return;  // a run that was left waits for good
           run.reader = { size, resolve };
-          serve(run);
+          // A program that writes a lot waits here for the terminal to draw it.
+          screen.whenBelow(BACKLOG, () => serve(run));
         });
       },
       pageWrite(bytes, error) {
         if (current !== run) return;
         (error ? record.errors : record.output).push(bytes);
-        const text = decoder.decode(bytes, { stream: true });
-        run.transcript.push(text);
-        said.add(text);
+        said.add(decoder.decode(bytes, { stream: true }));
         run.editor.output(bytes);
         if (first) {
           first = false;
@@ -170,7 +190,20 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
     terminal.focus();
   }
 
+  // Draws the program's list, and keeps how long that took.
+  function draw(run) {
+    if (typeof run.module._picture !== "function") return;
+    const start = performance.now();
+    try {
+      picture.take(run.module);
+    } catch (error) {
+      console.error(`the picture of the list failed: ${error.message}`);
+    }
+    run.record.pictureTime = performance.now() - start;
+  }
+
   function end(run, status) {
+    draw(run);
     run.over = true;
     run.record.status = status;
     run.record.waiting = false;
@@ -180,43 +213,39 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
   }
 
   // Hands the waiting read as many whole lines as it can take, or the end
-  // of input; a line longer than the read takes goes in parts.
+  // of input; a line longer than the read takes goes in parts. The lines
+  // handed over and not yet read are run.queue from run.first on.
   function serve(run) {
     const reader = run.reader;
     if (reader === null) return;
-    if (run.queue.length === 0) {
-      run.record.waiting = true;
+    const { queue } = run;
+    if (run.first === queue.length) {
+      draw(run);
       said.prompt();
+      run.record.waiting = true;
       return;
     }
     run.reader = null;
     run.record.waiting = false;
-    if (run.queue[0] === null) {
+    if (queue[run.first] === null) {
       reader.resolve(new Uint8Array(0));
       return;
     }
-    const parts = [];
+    const bytes = new Uint8Array(reader.size);
     let size = 0;
-    while (run.queue.length > 0 && run.queue[0] !== null && size < reader.size) {
-      const line = run.queue[0];
-      const room = reader.size - size;
-      if (line.length > room) {
-        parts.push(line.subarray(0, room));
-        run.queue[0] = line.subarray(room);
-        size += room;
-      } else {
-        parts.push(line);
-        run.queue.shift();
-        size += line.length;
-      }
+    while (run.first < queue.length && queue[run.first] !== null && size < reader.size) {
+      const line = queue[run.first];
+      const part = line.subarray(0, reader.size - size);
+      bytes.set(part, size);
+      size += part.length;
+      if (part.length < line.length) queue[run.first] = line.subarray(part.length);
+      else run.first += 1;
     }
-    const bytes = new Uint8Array(size);
-    let at = 0;
-    for (const part of parts) {
-      bytes.set(part, at);
-      at += part.length;
+    if (run.first > 4096 && run.first * 2 > queue.length) {
+      queue.splice(0, run.first);
+      run.first = 0;
     }
-    reader.resolve(bytes);
+    reader.resolve(bytes.subarray(0, size));
   }
 
   function hand(run, bytes) {
@@ -262,7 +291,7 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
     });
   }
   document.getElementById("copy").addEventListener("click", () => {
-    if (current !== null) copy(current.transcript.join("") + current.editor.text, "Copied the session.");
+    copy(screenText(terminal), "Copied the session.");
   });
   again.addEventListener("click", start);
 
@@ -292,6 +321,7 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
   }
   function resized() {
     fit.fit();
+    picture.redraw();
     keepCursorInView();
   }
   terminal.onWriteParsed(keepCursorInView);

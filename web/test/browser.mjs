@@ -13,7 +13,8 @@
 // what each transcript, or the model, says, byte for byte. Then the keys of
 // the line editor, the screen as it shows them, copying, screen readers,
 // leaving the terminal by keyboard, the words when the page loads or cannot
-// start, phones, and never an error in the page's console. Every wait is
+// start, phones, the picture of the list, and never an error in the page's
+// console. Every wait is
 // for a condition; each check has a time limit of its own, and the run
 // stops after a few failures.
 import { execFileSync, spawnSync } from "node:child_process";
@@ -200,6 +201,88 @@ function model(program, input) {
   return result.stdout;
 }
 
+// What tests/model.py says the list holds once the program has read each
+// line of the input.
+function modelNodes(program, input) {
+  const result = spawnSync("python3", [path.join(source, "tests", "model.py"), program, "--nodes"],
+    { input, maxBuffer: 1 << 28 });
+  return JSON.parse(result.stdout);
+}
+
+// What the picture shows: the count, the cursor's position (0: none), the
+// nodes drawn with what the last command did to each, the nodes shown as
+// removed, and the words.
+function pictureOf(page) {
+  return page.evaluate(() => {
+    const svg = document.querySelector("#picture svg");
+    const number = (element, name) => Number(element.getAttribute(name));
+    return svg && {
+      count: number(svg, "data-count"),
+      cursor: svg.querySelector(".cursor") ? number(svg.querySelector(".cursor"), "data-position") : 0,
+      nodes: [...svg.querySelectorAll(".node[data-position]")].map((node) => ({
+        position: number(node, "data-position"), number: number(node, "data-number"),
+        character: number(node, "data-character"), change: node.getAttribute("data-change") })),
+      removed: [...svg.querySelectorAll(".node.removed")].map((node) => number(node, "data-number")),
+      elements: svg.querySelectorAll("*").length,
+      words: document.getElementById("picture-words").textContent,
+      step: document.getElementById("step").textContent,
+    };
+  });
+}
+
+// The faults of a picture against the nodes and cursor the model says the
+// list has: every node drawn where it stands, all of them when there are
+// two dozen or fewer.
+function pictureFaults(picture, expected, what) {
+  if (picture === null) return [`${what}: there is no picture`];
+  const faults = [];
+  const { nodes, cursor } = expected;
+  if (picture.count !== nodes.length) faults.push(`${what}: the picture counts ${picture.count} nodes, not ${nodes.length}`);
+  if (picture.cursor !== cursor) faults.push(`${what}: the picture's cursor is on node ${picture.cursor}, not ${cursor}`);
+  if (nodes.length <= 24 && picture.nodes.length !== nodes.length) {
+    faults.push(`${what}: the picture draws ${picture.nodes.length} of ${nodes.length} nodes`);
+  }
+  for (const node of picture.nodes) {
+    const [number, character] = nodes[node.position - 1] ?? [];
+    if (node.number !== number || node.character !== character) {
+      faults.push(`${what}: node ${node.position} shows ${node.number} and ${node.character}, ` +
+        `not ${number} and ${character}`);
+      break;
+    }
+  }
+  return faults;
+}
+
+// The values of the last listing in output, the lines that t (or p) writes.
+function listed(program, output) {
+  const pattern = program === "linkedlist" ? / Element (\d+)   (-?\d+)\n/g : / \nPriority (-?\d+)\n/g;
+  return [...output.toString("latin1").matchAll(pattern)].map((match) => Number(match.at(-1)));
+}
+
+// Types the session, and after each line held the picture against the
+// model's list, and after each t (or p) against the lines it wrote.
+async function typeSessionWatched(page, program, input, faults) {
+  const states = modelNodes(program, Buffer.from(input, "latin1"));
+  let line = 0;
+  let before = 0;
+  const listing = program === "linkedlist" ? /^\s*[tT]\s*$/ : /^\s*[pP]\s*$/;
+  await typeSession(page, input, async (typed) => {
+    const picture = await pictureOf(page);
+    faults.push(...pictureFaults(picture, states[line], `after line ${line + 1}, ${JSON.stringify(typed.slice(0, 40))}`));
+    const { output } = await runOf(page);
+    const values = listed(program, output.subarray(before));
+    if (listing.test(typed) && values.length > 0 && picture !== null) {  // read as a command, not an answer
+      const drawn = picture.nodes.map((node) => node.number);
+      const shown = picture.nodes.map((node) => values[node.position - 1]);
+      if (values.length !== picture.count || shown.join() !== drawn.join()) {
+        faults.push(`after line ${line + 1}: the picture shows ${drawn.join(", ")}, the program listed ${values.join(", ")}`);
+      }
+    }
+    before = output.length;
+    line += 1;
+  });
+}
+
 function difference(expected, got) {
   if (Buffer.compare(expected, got) === 0) return null;
   let at = 0;
@@ -236,7 +319,7 @@ async function transcriptsTyped() {
       const status = existsSync(statusFile) ? Number(readFileSync(statusFile, "latin1")) : 1;
       await check(name, async (faults, open) => {
         const page = await open({ program });
-        await typeSession(page, input.toString("latin1"));
+        await typeSessionWatched(page, program, input.toString("latin1"), faults);
         faults.push(...compare(await runOf(page), expected, status));
       });
     }
@@ -254,8 +337,9 @@ async function randomSessions() {
           await page.click("#again");
           await settled(page);
         }
-        await typeSession(page, session.input);
-        const found = compare(await runOf(page), Buffer.from(session.output, "base64"), session.status);
+        const found = [];
+        await typeSessionWatched(page, program, session.input, found);
+        found.push(...compare(await runOf(page), Buffer.from(session.output, "base64"), session.status));
         if (found.length > 0) {
           faults.push(`seed ${session.seed}:`, ...found);
           return;
@@ -389,7 +473,8 @@ async function keyboard() {
     }
     if (await page.evaluate(() => window.run.status) !== null) faults.push("copying should leave the program running");
     await page.mouse.click(word.x, word.y);  // and the selection goes
-    // Copy session: the whole session as it reads, the line being typed too.
+    // Copy session: the whole session as it reads on the screen, the line
+    // being typed too.
     await page.click("#copy");
     const session = await page.evaluate(() => navigator.clipboard.readText());
     const expected = model("linkedlist", "e 5\nt\n").toString("latin1").slice(0, -1);
@@ -410,10 +495,15 @@ async function keyboard() {
     await page.keyboard.type("t");
     await page.keyboard.press("Enter");
     await settled(page);
-    const tree = await page.locator("body").ariaSnapshot();
-    const log = tree.split(/- log "What the program wrote":\n/)[1]?.split("\n").map((line) => line.trim()) ?? [];
+    const tree = (await page.locator("body").ariaSnapshot()).split("\n");
+    const start = tree.findIndex((line) => line.trim() === '- log "What the program wrote":');
+    const indent = (line) => line.length - line.trimStart().length;
+    const log = [];
+    for (let i = start + 1; start >= 0 && i < tree.length && indent(tree[i]) > indent(tree[start]); i += 1) {
+      log.push(tree[i].trim());
+    }
     if (!log.includes("- paragraph: Element 1 5")) {
-      faults.push(`the accessibility tree should hold the line " Element 1   5" in a log: ${tree.slice(-600)}`);
+      faults.push(`the accessibility tree should hold the line " Element 1   5" in a log: ${log.slice(-12).join(" | ")}`);
     }
     if (log.filter((line) => line !== "").at(-1) !== "- paragraph: cmd>") {
       faults.push(`the log should end with the prompt the program waits after: ${JSON.stringify(log.slice(-3))}`);
@@ -618,13 +708,119 @@ async function phones() {
     if (fits.page > width || fits.left < 0 || fits.right > width) {
       faults.push(`the terminal should fit a ${width} px screen: page ${fits.page} px, terminal from ${fits.left} to ${fits.right}`);
     }
-    const input = "e\nAnn\nA17\n5\np\nq\n";
+    const input = "e\nAnn\nA17\n5\ne Bob B2 -2147483648\ne Cy C3 7\np\nq\n";
     await typeSession(page, input);
     faults.push(...compare(await runOf(page), model("jobentry", input), 1));
+    const picture = await page.evaluate(() => ({ page: document.documentElement.scrollWidth,
+      right: document.querySelector(".list").getBoundingClientRect().right }));
+    if (picture.page > width || picture.right > width) {
+      faults.push(`the picture should fit a ${width} px screen: page ${picture.page} px, picture to ${picture.right}`);
+    }
+  });
+}
+
+// What each command is shown to have done to the list.
+const CHANGES = {
+  linkedlist: [
+    ["e 1", { added: 1 }], ["e 2", { added: 1 }], ["e 3", { added: 1 }], ["i", { changed: 2 }],
+    ["a", { added: 5 }], ["r 9 1", { changed: 1 }], ["d 9", { removed: 1 }], ["c", {}], ["s 2", {}], ["t", {}],
+  ],
+  jobentry: [["e Ann A1 5", { added: 3 }], ["p", {}], ["e Bob B2 3", { added: 3 }]],
+};
+
+async function picture() {
+  for (const [program, commands] of Object.entries(CHANGES)) {
+    await check(`picture.${program}.changes`, async (faults, open) => {
+      const page = await open({ program });
+      for (const [command, expected] of commands) {
+        await page.keyboard.type(command);
+        await page.keyboard.press("Enter");
+        await settled(page);
+        const { nodes, removed } = await pictureOf(page);
+        const got = { added: nodes.filter((node) => node.change === "added").length,
+          changed: nodes.filter((node) => node.change === "changed").length, removed: removed.length };
+        const want = { added: 0, changed: 0, removed: 0, ...expected };
+        if (JSON.stringify(got) !== JSON.stringify(want)) {
+          faults.push(`${command}: expected ${JSON.stringify(want)} marked, got ${JSON.stringify(got)}`);
+        }
+      }
+    });
+  }
+
+  await check("picture.a-long-list", async (faults, open) => {
+    // 100,000 nodes: the first and the last few drawn, the words say how many.
+    const page = await open({ program: "linkedlist" });
+    await paste(page, Array.from({ length: 100_000 }, (_, i) => `e ${i}\n`).join(""));
+    await page.waitForFunction(() => window.run.waiting && document.querySelector("#picture svg")?.dataset.count === "100000",
+      null, { timeout: 120_000 });
+    const shown = await pictureOf(page);
+    if (shown.elements > 300) faults.push(`the picture of 100,000 nodes should stay small, it has ${shown.elements} elements`);
+    if (!shown.words.startsWith("The list holds 100,000 nodes after its head node: 0, 1, 2, …, 99997, 99998, 99999.")) {
+      faults.push(`the words should say how many nodes: "${shown.words}"`);
+    }
+    const drawn = shown.nodes.map((node) => `${node.position}:${node.number}`);
+    if (drawn[0] !== "1:0" || drawn.at(-1) !== "100000:99999" || shown.nodes.length > 24) {
+      faults.push(`the first and the last nodes should be drawn: ${drawn.join(" ")}`);
+    }
+  }, 240_000);
+
+  await check("picture.save-and-step-back", async (faults, open) => {
+    const page = await open({ program: "jobentry" });
+    for (const line of ["e Ann A1 5", "e Bob B2 3"]) {
+      await page.keyboard.type(line);
+      await page.keyboard.press("Enter");
+      await settled(page);
+    }
+    const now = await pictureOf(page);
+    // Saved as SVG: the same values; as PNG: a picture of the same size.
+    const saved = async (button) => {
+      const [download] = await Promise.all([page.waitForEvent("download", { timeout: WAIT }), page.click(button)]);
+      return readFileSync(await download.path());
+    };
+    const svg = (await saved("#save-svg")).toString("utf8");
+    const parsed = await page.evaluate((text) => {
+      const made = new DOMParser().parseFromString(text, "image/svg+xml").documentElement;
+      return { name: made.nodeName, numbers: [...made.querySelectorAll(".node[data-position]")].map((node) => Number(node.getAttribute("data-number"))),
+        width: Number(made.getAttribute("width")), height: Number(made.getAttribute("height")) };
+    }, svg);
+    if (parsed.name !== "svg" || parsed.numbers.join() !== now.nodes.map((node) => node.number).join()) {
+      faults.push(`the saved SVG should show the same values: ${JSON.stringify(parsed)}`);
+    }
+    const png = await saved("#save-png");
+    const size = await page.evaluate(async (bytes) => {
+      const image = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: "image/png" }));
+      return { width: image.width, height: image.height };
+    }, [...png]);
+    if (size.width !== parsed.width || size.height !== parsed.height) {
+      faults.push(`the PNG should be the picture's size, ${parsed.width} x ${parsed.height}, not ${size.width} x ${size.height}`);
+    }
+    // Step back: the picture before the last command; a command returns to the present.
+    await page.click("#earlier");
+    let back = await pictureOf(page);
+    if (back.count !== 3 || back.step !== "step 2 of 3 (the program is at the last)") faults.push(`Earlier should show the picture before the last command: ${back.count} nodes, "${back.step}"`);
+    await page.focus("#figure");
+    await page.keyboard.press("ArrowLeft");
+    back = await pictureOf(page);
+    if (back.count !== 0 || !back.step.startsWith("step 1 of 3")) faults.push(`Left should step back once more: ${back.count} nodes, "${back.step}"`);
+    await page.keyboard.press("ArrowRight");
+    if ((await pictureOf(page)).count !== 3) faults.push("Right should step forward");
+    await page.focus(".xterm-helper-textarea");
+    await page.keyboard.type("p");
+    await page.keyboard.press("Enter");
+    await settled(page);
+    const present = await pictureOf(page);
+    if (present.count !== 6 || present.step !== "step 4 of 4") faults.push(`a command should return to the present: ${present.count} nodes, "${present.step}"`);
+    // The words are in the accessibility tree, as a live region.
+    const tree = await page.locator("body").ariaSnapshot();
+    const words = "The list holds 6 nodes after its head node: 0 and 'A', 0 and 'A', 5, 0 and 'B', 0 and 'B', 3.";
+    if (!tree.split("\n").some((line) => line.trim().startsWith("- status:") && line.replaceAll("''", "'").includes(words))) {
+      faults.push(`the words should be a live region in the accessibility tree: ${tree.slice(-800)}`);
+    }
   });
 }
 
 try {
+  await picture();
   await keyboard();
   await endings();
   await loading();

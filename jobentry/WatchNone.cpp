@@ -1,0 +1,3 @@
+#include "Watch.h"
+
+void watch(const Job& /*cases*/) {}

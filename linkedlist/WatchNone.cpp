@@ -1,0 +1,3 @@
+#include "Watch.h"
+
+void watch(const List& /*working*/, const List& /*second*/) {}
