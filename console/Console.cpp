@@ -45,7 +45,6 @@ constexpr int endOfInput = -1;
         length += part.copy(line.data() + length, line.size() - 1 - length);
     }
     line[length++] = '\n';
-    outputLength = 0;
     raw::writeError(std::string_view(line.data(), length));
     raw::end(3);
 }

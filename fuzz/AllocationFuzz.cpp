@@ -14,15 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto allowed = given.ConsumeIntegral<std::uint16_t>();
     const std::string input = given.ConsumeRemainingBytesAsString();
 
-    std::size_t made = 0;
-    const Dialogue full = runProgram(input, {}, std::numeric_limits<std::size_t>::max(), &made);
-    if (made == 0) return 0;
-    const std::size_t failed = allowed % std::min<std::size_t>(made, 1 << 16) + 1;
-    const std::string before = full.output.substr(0, allocations::writtenAt(failed));
-    const Dialogue failing = runProgram(input, {}, failed - 1);
-    expect(failing.status == 2, "exit status 2");
-    expect(failing.errors.empty(), "nothing on standard error");
-    expect(failing.output == before + "\n Out of memory\n",
+    const Run full = runProgram(input);
+    if (full.made == 0) return 0;
+    const std::size_t failed = allowed % std::min<std::size_t>(full.made, 1 << 16) + 1;
+    const std::string before = full.dialogue.output.substr(0, allocations::writtenAt(failed));
+    const Run failing = runProgram(input, {}, failed - 1);
+    expectOrderly(failing.dialogue);
+    expect(failing.dialogue.status == 2, "exit status 2");
+    expect(failing.dialogue.errors.empty(), "nothing on standard error");
+    expect(failing.dialogue.output == before + "\n Out of memory\n",
            "the full run's output up to the failed allocation, then the out-of-memory message");
     return 0;
 }

@@ -1,14 +1,17 @@
 // The console alone: a sequence of writes and reads that the input chooses,
 // its input handed over in reads of sizes the input chooses too, held
 // against a plain reference written from what Console.h promises: every
-// value read, the whole output and the exit status.
+// value read, the whole output and the exit status; and at every read, all
+// that was written before it out, and no read after the end of input.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Console.h"
@@ -48,8 +51,8 @@ public:
         case Step::readWord: {
             output += step.text;
             if (!skipSpace()) return std::nullopt;
-            const char first = next();
-            while (at < input.size() && !space(input[at])) ++at;
+            const char first = input[at];
+            skipWord();
             return first;
         }
         case Step::readNumber:
@@ -69,37 +72,47 @@ private:
     std::string input;
     std::size_t at = 0;
 
-    static bool space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-    static bool digit(char c) { return c >= '0' && c <= '9'; }
+    // As Console.h words them: white space is blank, tab, line feed,
+    // vertical tab, form feed and carriage return.
+    static bool space(char c) {
+        return std::string_view(" \t\n\v\f\r").find(c) != std::string_view::npos;
+    }
+    static bool digit(char c) {
+        return std::string_view("0123456789").find(c) != std::string_view::npos;
+    }
+    bool more() const { return at < input.size(); }
     char next() { return input[at++]; }
 
-    // False, and the program ended, at the end of input.
+    // False, and the program ended with a line end, at the end of input.
     bool skipSpace() {
-        while (at < input.size() && space(input[at])) ++at;
-        if (at < input.size()) return true;
+        while (more() && space(input[at])) ++at;
+        if (more()) return true;
         output += "\n";
         status = 1;
         return false;
     }
 
+    void skipWord() {
+        while (more() && !space(input[at])) ++at;
+    }
+
+    // A number from -2147483648 to 2147483647: an optional sign, then digits,
+    // held against the digits of the limit on that side.
     std::optional<long long> number(const std::string& prompt) {
         for (;;) {
             output += prompt;
             if (!skipSpace()) return std::nullopt;
-            const bool negative = input[at] == '-';
-            if (input[at] == '-' || input[at] == '+') ++at;
+            const char sign = input[at];
+            if (sign == '-' || sign == '+') ++at;
             std::string digits;
-            while (at < input.size() && digit(input[at])) digits += next();
-            if (!digits.empty()) {
-                const std::size_t first = digits.find_first_not_of('0');
-                const std::string significant =
-                    first == std::string::npos ? "0" : digits.substr(first);
-                if (significant.size() <= 10) {
-                    const long long value = std::stoll(significant) * (negative ? -1 : 1);
-                    if (value >= -2147483648LL && value <= 2147483647LL) return value;
-                }
+            while (more() && digit(input[at])) digits += next();
+            digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+            const std::string limit = sign == '-' ? "2147483648" : "2147483647";
+            if (!digits.empty() && (digits.size() < limit.size() ||
+                                    (digits.size() == limit.size() && digits <= limit))) {
+                return (sign == '-' ? -1 : 1) * std::stoll(digits);
             }
-            while (at < input.size() && !space(input[at])) ++at;
+            skipWord();
             output += " Please enter a whole number from -2147483648 to 2147483647\n";
         }
     }
@@ -172,6 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (reference.status) break;
     }
     expect(got == expected, "the values the reference reads");
+    expect(dialogue.readsAfterEnd == 0, "no read after the end of input");
+    for (const Read& read : dialogue.reads)
+        expect(read.unwritten == 0, "all output written before each read");
     expect(dialogue.output == reference.output, "the reference's output");
     expect(dialogue.status == reference.status.value_or(-1), "the reference's exit status");
     expect(dialogue.errors.empty(), "nothing on standard error");

@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Handles handles;
     (reading ? handles.readError : handles.writeError) = error;
     (reading ? handles.readFailsAfter : handles.writeFailsAfter) = after;
-    const Dialogue full = runProgram(input);
-    const Dialogue failing = runProgram(input, handles);
-    expect(failing.writesAfterFailure == 0, "nothing written after the failure");
+    const Dialogue full = runProgram(input).dialogue;
+    const Dialogue failing = runProgram(input, handles).dialogue;
+    expectOrderly(failing);
     expect(full.output.compare(0, failing.output.size(), failing.output) == 0,
            "the full run's output up to the failure");
     if (failing.status != 3) {

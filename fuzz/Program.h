@@ -10,13 +10,33 @@
 // its lists hold only a few nodes, and PROGRAM names it.
 int programMain();
 
+// The blocks that the lists the program handed to watch() hold now: their
+// nodes and their sentinels, or 0 before it has handed them. The program's
+// own watch unit says; forgetLists() starts it afresh for a run.
+std::size_t heldByLists();
+void forgetLists();
+
+struct Run {
+    Dialogue dialogue;
+    std::size_t made = 0;  // allocations the program made
+    // When the program ended: how many of its blocks were still allocated,
+    // and, in a run in which nothing failed, how many its lists held. (A
+    // failure in the middle of a command may leave a list used up.)
+    std::size_t live = 0;
+    std::size_t held = 0;
+};
+
 // A run of the program on the input through the console in memory; every
-// allocation after the first failAfter fails. What the run allocated is
-// released afterwards; made, if given, says how many allocations it made.
-Dialogue runProgram(const std::string& input, Handles handles = {},
-                    std::size_t failAfter = std::numeric_limits<std::size_t>::max(),
-                    std::size_t* made = nullptr);
+// allocation after the first failAfter fails, and reads and writes fail as
+// the handles say. What the run allocated is released afterwards.
+Run runProgram(const std::string& input, Handles handles = {},
+               std::size_t failAfter = std::numeric_limits<std::size_t>::max());
 
 // Ends the process with a report when a finding holds: libFuzzer keeps the
 // input that led to it.
 void expect(bool holds, const char* what);
+
+// What every run must show: nothing written after a failure, nothing
+// gathered and unwritten at any read (every prompt is out before the
+// program waits), and no read after the end of input.
+void expectOrderly(const Dialogue& dialogue);

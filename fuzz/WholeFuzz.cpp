@@ -1,6 +1,8 @@
 // The program whole: its output and exit status are the same whether its
-// input comes whole or in reads of any sizes; a list at its small capacity
-// ends the program with the out-of-memory message and status 2.
+// input comes whole or in reads of any sizes; every prompt is out before
+// it reads; it reads nothing after the end of input; a list at its small
+// capacity ends the program with the out-of-memory message and status 2;
+// and when it ends, the blocks left are its lists' nodes and sentinels.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -16,16 +18,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string input = given.ConsumeRemainingBytesAsString();
 
-    const Dialogue whole = runProgram(input);
-    const Dialogue inParts = runProgram(input, parts);
-    expect(whole.output == inParts.output, "the same output from input in parts");
-    expect(whole.status == inParts.status, "the same status from input in parts");
-    expect(whole.errors.empty() && inParts.errors.empty(), "nothing on standard error");
-    expect(whole.status == 1 || whole.status == 2, "exit status 1 or 2");
+    const Run whole = runProgram(input);
+    const Run inParts = runProgram(input, parts);
+    for (const Run* run : {&whole, &inParts}) {
+        expectOrderly(run->dialogue);
+        expect(run->live == run->held,
+               "no block left when the program ends but its lists' nodes and sentinels");
+    }
+    expect(whole.dialogue.output == inParts.dialogue.output, "the same output from input in parts");
+    expect(whole.dialogue.status == inParts.dialogue.status, "the same status from input in parts");
+    expect(whole.dialogue.errors.empty() && inParts.dialogue.errors.empty(),
+           "nothing on standard error");
+    expect(whole.dialogue.status == 1 || whole.dialogue.status == 2, "exit status 1 or 2");
     const std::string trailer = "\n Out of memory\n";
-    expect(whole.status != 2 || (whole.output.size() >= trailer.size() &&
-                                 whole.output.compare(whole.output.size() - trailer.size(),
-                                                      trailer.size(), trailer) == 0),
+    const std::string& output = whole.dialogue.output;
+    expect(whole.dialogue.status != 2 ||
+               (output.size() >= trailer.size() &&
+                output.compare(output.size() - trailer.size(), trailer.size(), trailer) == 0),
            "the out-of-memory message last at status 2");
     return 0;
 }

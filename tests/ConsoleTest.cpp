@@ -204,6 +204,7 @@ TEST(Console, OutputOrInputThatFailsEndsAtOnceWithStatus3) {
         EXPECT_EQ(said.status, 3) << c.line;
         EXPECT_EQ(said.output, c.output) << c.line;
         EXPECT_EQ(said.errors, c.line + "\n");
+        EXPECT_EQ(said.writesAfterFailure, 0) << c.line << ": no write is tried after a failed one";
     }
 
     // Standard error is for those failures only.

@@ -19,6 +19,7 @@ std::size_t reads = 0;
 Handles handles;
 Dialogue dialogue;
 bool failed = false;
+bool atEndOfInput = false;  // a read found the end of input
 bool allocating = false;
 
 // Appends to one of the dialogue's texts, marked as the console's own
@@ -36,6 +37,10 @@ bool memoryConsoleAllocating() { return allocating; }
 std::size_t memoryConsoleWritten() { return dialogue.output.size() + console::testing::gathered(); }
 
 std::ptrdiff_t console::raw::read(char* data, std::size_t size) {
+    allocating = true;
+    dialogue.reads.push_back(Read{dialogue.output.size(), console::testing::gathered()});
+    allocating = false;
+    if (atEndOfInput) ++dialogue.readsAfterEnd;
     if (handles.readError != 0 && inputTaken >= handles.readFailsAfter) {
         failed = true;
         errno = handles.readError;
@@ -49,6 +54,7 @@ std::ptrdiff_t console::raw::read(char* data, std::size_t size) {
     const std::size_t count = std::min({size, most, input.size() - inputTaken});
     input.copy(data, count, inputTaken);
     inputTaken += count;
+    atEndOfInput = count == 0;
     return static_cast<std::ptrdiff_t>(count);
 }
 
@@ -70,7 +76,10 @@ void console::raw::writeError(std::string_view text) {
     append(dialogue.errors, text.data(), text.size());
 }
 
-void console::raw::end(int status) { throw Ended{status}; }
+void console::raw::end(int status) {
+    if (handles.atEnd != nullptr) handles.atEnd();
+    throw Ended{status};
+}
 
 Dialogue converse(const std::string& given, const std::function<void()>& action, Handles chosen) {
     console::testing::reset();
@@ -80,6 +89,7 @@ Dialogue converse(const std::string& given, const std::function<void()>& action,
     handles = std::move(chosen);
     dialogue = Dialogue{};
     failed = false;
+    atEndOfInput = false;
     try {
         action();
         console::flush();

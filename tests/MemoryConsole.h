@@ -9,13 +9,22 @@
 #include <string>
 #include <vector>
 
+// A read from standard input, and what had been written when it was made:
+// the bytes handed to the writes, and those still gathered in the console.
+struct Read {
+    std::size_t written;
+    std::size_t unwritten;
+};
+
 struct Dialogue {
     std::string output;  // all that was written
     std::string errors;  // all that was written to standard error
     int status = -1;     // the exit status, or -1 if the program would go on
-    // Calls to write after a read or a write had failed: a program should
-    // make none.
+    std::vector<Read> reads;
+    // Calls to write after a read or a write had failed, and reads after a
+    // read found the end of input: a program should make none.
     int writesAfterFailure = 0;
+    int readsAfterEnd = 0;
 };
 
 struct Handles {
@@ -29,6 +38,9 @@ struct Handles {
     // would pass the mark writes up to it and then fails.
     std::size_t readFailsAfter = 0;
     std::size_t writeFailsAfter = 0;
+    // If given, called when the program ends, before the end is thrown, so
+    // that its frames are still there to look at.
+    void (*atEnd)() = nullptr;
 };
 
 // Runs action on a console that starts afresh, its input the given text,

@@ -15,18 +15,18 @@ import model
 TIMEOUT = 120  # seconds for one run of a program, sanitizers and emulators included
 
 
-def arguments(doc: str, *, kind: bool = True, options=None) -> argparse.Namespace:
-    """Parses --windows, the options that options(parser) adds, the program's
-    kind (linkedlist or jobentry) unless kind is False, then the command: a
-    runner prefix, if any, and the program."""
+def arguments(doc: str, *, program: bool = True, options=None) -> argparse.Namespace:
+    """Parses --windows, the options that options(parser) adds, the name of
+    the program (linkedlist or jobentry) unless program is False, then the
+    command: a runner prefix, if any, and the program."""
     parser = argparse.ArgumentParser(description=doc.split("\n\n")[0],
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--windows", action="store_true",
                         help="the program is a Windows build: CR LF line ends, Ctrl-Z ends input")
     if options:
         options(parser)
-    if kind:
-        parser.add_argument("kind", choices=["linkedlist", "jobentry"])
+    if program:
+        parser.add_argument("program", choices=["linkedlist", "jobentry"])
     parser.add_argument("command", nargs=argparse.REMAINDER, help="runner prefix and program")
     args = parser.parse_args()
     if not args.command:
@@ -39,9 +39,9 @@ def line_ends(data: bytes, windows: bool) -> bytes:
     return data.replace(b"\n", b"\r\n") if windows else data
 
 
-def expected(kind: str, given: bytes, windows: bool) -> bytes:
+def expected(program: str, given: bytes, windows: bool) -> bytes:
     """What the model says the program writes for this input."""
-    output, _ = getattr(model, kind)(given, windows=windows)
+    output, _ = getattr(model, program)(given, windows=windows)
     return line_ends(output, windows)
 
 
@@ -84,7 +84,7 @@ def difference(expected_bytes: bytes, got: bytes, what: str = "standard output")
             f"  got:      {around(got)}")
 
 
-def outcome(run_: subprocess.CompletedProcess, output: bytes, status: int) -> list:
+def faults(run_: subprocess.CompletedProcess, output: bytes, status: int) -> list:
     """The faults of a run that should have written output, nothing on
     standard error, and ended with status."""
     faults = []

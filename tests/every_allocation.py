@@ -27,7 +27,7 @@ def main() -> int:
     def options(parser):
         parser.add_argument("session", type=pathlib.Path, help="SESSION.in")
 
-    args = driver.arguments(__doc__, kind=False, options=options)
+    args = driver.arguments(__doc__, program=False, options=options)
     session = args.session.read_bytes()
     trailer = driver.line_ends(b"\n Out of memory\n", args.windows)
 

@@ -56,16 +56,16 @@ def main() -> int:
         parser.add_argument("--node", action="store_true", help="a WASI module on Node")
 
     args = driver.arguments(__doc__, options=options)
-    windows, kind, command = args.windows, args.kind, args.command
-    session = SESSION[kind] * (LONG // len(SESSION[kind]))
+    windows, program, command = args.windows, args.program, args.command
+    session = SESSION[program] * (LONG // len(SESSION[program]))
     left_out = LEFT_OUT["windows"] if windows else LEFT_OUT["node"] if args.node else {}
     for case, why in left_out.items():
         print(f"left out: {case}, as {why}")
     faults = []
 
-    def expect(case, outcome, what, reason, stop_early=True):
-        status, error, stopped_early = outcome
-        line = driver.line_ends(f"{kind}: cannot {what}: {reason}\n".encode(), windows)
+    def expect(case, ended, what, reason, stop_early=True):
+        status, error, stopped_early = ended
+        line = driver.line_ends(f"{program}: cannot {what}: {reason}\n".encode(), windows)
         if status != 3 or error != line or (stop_early and not stopped_early):
             stopping = ", stopping before the end of input" if stop_early else ""
             faults.append(f"{case}: expected status 3 and {line!r}{stopping}; got status "
@@ -97,7 +97,7 @@ def main() -> int:
                           f"nothing on standard error; got status {status}, {error!r}")
 
     if "input a directory" not in left_out:
-        input_a_directory(command, kind, windows, expect, faults)
+        input_a_directory(command, program, windows, expect, faults)
 
     for fault in faults:
         print(fault)
@@ -106,7 +106,7 @@ def main() -> int:
     return 1 if faults else 0
 
 
-def input_a_directory(command, kind, windows, expect, faults):
+def input_a_directory(command, program, windows, expect, faults):
     """The menu is written, then the read fails."""
     with tempfile.TemporaryDirectory() as folder:
         descriptor = os.open(folder, os.O_RDONLY)
@@ -115,7 +115,7 @@ def input_a_directory(command, kind, windows, expect, faults):
                                    timeout=driver.TIMEOUT)
         finally:
             os.close(descriptor)
-    menu = driver.line_ends(model.LIST_MENU if kind == "linkedlist" else model.JOB_MENU, windows)
+    menu = driver.line_ends(model.LIST_MENU if program == "linkedlist" else model.JOB_MENU, windows)
     expect("input a directory", (child.returncode, child.stderr, False), "read the input",
            "Invalid argument" if windows else "Is a directory", stop_early=False)
     if child.stdout != menu:

@@ -52,12 +52,12 @@ def run(command: list, session: bytes, late_input: bool, slow_reader: bool):
 
 def main() -> int:
     args = driver.arguments(__doc__)
-    session = SESSIONS[args.kind]
-    expected = driver.expected(args.kind, session, args.windows)
+    session = SESSIONS[args.program]
+    expected = driver.expected(args.program, session, args.windows)
     faults = 0
     for late_input, slow_reader in [(True, False), (False, True)]:
         case = "input arriving late" if late_input else "a slow reader"
-        found = driver.outcome(run(args.command, session, late_input, slow_reader), expected, 1)
+        found = driver.faults(run(args.command, session, late_input, slow_reader), expected, 1)
         for fault in found:
             print(f"with {case}: {fault}")
         if not found:

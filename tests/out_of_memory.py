@@ -31,8 +31,8 @@ def main() -> int:
                             help="the program limits its memory itself")
 
     args = driver.arguments(__doc__, options=options)
-    kind = args.kind
-    command = COMMANDS[kind]
+    program = args.program
+    command = COMMANDS[program]
     session = command * REPEATS
     run = driver.run(args.command, session, preexec_fn=None if args.limited else limit)
     trailer = b"\n Out of memory\n"
@@ -46,7 +46,7 @@ def main() -> int:
     else:
         before = run.stdout[:-len(trailer)]
         # The dialogue of as many commands as the output shows, and one more.
-        dialogue = getattr(model, kind)
+        dialogue = getattr(model, program)
         each = len(dialogue(command * 2)[0]) - len(dialogue(command)[0])
         shown = len(before) // each + 1
         full, _ = dialogue(command * shown)

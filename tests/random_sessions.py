@@ -51,16 +51,16 @@ def junk(rng: random.Random) -> bytes:
 LETTERS = {"linkedlist": "eicarsdt", "jobentry": "ep"}
 
 
-def session(kind: str, rng: random.Random) -> bytes:
+def session(program: str, rng: random.Random) -> bytes:
     items = []
     for _ in range(rng.randint(0, 60)):
         roll = rng.random()
         if roll < 0.08:
             items.append(junk(rng))
             continue
-        letter = rng.choice(LETTERS[kind])
+        letter = rng.choice(LETTERS[program])
         items.append((letter.upper() if rng.random() < 0.3 else letter).encode())
-        if kind == "linkedlist":
+        if program == "linkedlist":
             answers = {"e": 1, "r": 2, "s": 1, "d": 1}.get(letter, 0)
             items += [number(rng) for _ in range(answers + (rng.random() < 0.1))]
         elif letter == "e":
@@ -80,13 +80,13 @@ ENDINGS = {
 }
 
 
-def faults_in(kind: str, data: bytes, run, windows: bool) -> list:
-    faults = driver.outcome(run, driver.expected(kind, data, windows), 1)
+def faults_in(program: str, data: bytes, run, windows: bool) -> list:
+    faults = driver.faults(run, driver.expected(program, data, windows), 1)
     out = run.stdout
     # What the output shows by itself.
     if windows:
         out = out.replace(b"\r\n", b"\n")
-    if kind == "linkedlist":
+    if program == "linkedlist":
         line = None
         for m in LISTING.finditer(out):
             n = int(m.group(1))
@@ -94,9 +94,9 @@ def faults_in(kind: str, data: bytes, run, windows: bool) -> list:
                 faults.append(f"a traversal skips from line {line} to line {n}")
                 break
             line = n
-    menu = model.LIST_MENU if kind == "linkedlist" else model.JOB_MENU
+    menu = model.LIST_MENU if program == "linkedlist" else model.JOB_MENU
     quit = out.endswith(menu)
-    ended = any(out.endswith(prompt + b"\n") for prompt in [menu] + ENDINGS[kind])
+    ended = any(out.endswith(prompt + b"\n") for prompt in [menu] + ENDINGS[program])
     if not (quit or ended):
         faults.append(f"output ends neither with the menu nor with a prompt and a line end: "
                       f"{out[-80:]!r}")
@@ -110,10 +110,10 @@ def main() -> int:
 
     args = driver.arguments(__doc__, options=options)
     for seed in range(args.seed, args.seed + args.sessions):
-        data = session(args.kind, random.Random(seed))
+        data = session(args.program, random.Random(seed))
         try:
             run = driver.run(args.command, data, timeout=TIME_BOUND)
-            faults = faults_in(args.kind, data, run, args.windows)
+            faults = faults_in(args.program, data, run, args.windows)
         except subprocess.TimeoutExpired:
             faults = [f"still running after {TIME_BOUND} s"]
         if faults:

@@ -59,21 +59,20 @@ def finished(child, what: str) -> bool:
     return True
 
 
-def answers_after_prompts(kind: str, command: list) -> bool:
+def answers_after_prompts(program: str, command: list) -> bool:
     leader, child = start(command)
     screen = b""
     typed = b""
-    answers = ANSWERS[kind]
+    answers = ANSWERS[program]
     for i in range(len(answers) + 1):
-        expected, _ = getattr(model, kind)(typed)
+        expected, _ = getattr(model, program)(typed)
         if i < len(answers):
             expected = expected[:-1]  # the model's line end for the end of input
         screen = await_screen(leader, screen, expected)
         shown = screen.replace(b"\r\n", b"\n")
         if shown != expected:
             child.kill()
-            print(f"after typing {typed!r} the screen should show\n  ...{expected[-160:]!r}\n"
-                  f"but shows\n  ...{shown[-160:]!r}")
+            print(f"after typing {typed!r}: " + driver.difference(expected, shown, "the screen"))
             return False
         if i < len(answers):
             typed += answers[i].encode() + b"\n"
@@ -81,28 +80,27 @@ def answers_after_prompts(kind: str, command: list) -> bool:
     return finished(child, "after q")
 
 
-def end_of_input(kind: str, command: list) -> bool:
+def end_of_input(program: str, command: list) -> bool:
     """Half a bad number, then the end-of-input key twice: the first hands
     over the letters, the second ends input, once and for all."""
-    before = {"linkedlist": b"e\n", "jobentry": b"e\nAnn\nA1\n"}[kind]
+    before = {"linkedlist": b"e\n", "jobentry": b"e\nAnn\nA1\n"}[program]
     leader, child = start(command)
     os.write(leader, before + b"abc\x04\x04")
-    expected, _ = getattr(model, kind)(before + b"abc")
+    expected, _ = getattr(model, program)(before + b"abc")
     shown = await_screen(leader, b"", expected).replace(b"\r\n", b"\n")
     if shown != expected:
         child.kill()
-        print(f"after input ended inside a bad number the screen should end with\n"
-              f"  ...{expected[-120:]!r}\nbut ends with\n  ...{shown[-120:]!r}")
+        print("after input ended inside a bad number: " + driver.difference(expected, shown, "the screen"))
         return False
     return finished(child, "after the end of input")
 
 
 def main() -> int:
     args = driver.arguments(__doc__)
-    kind, command = args.kind, args.command
-    if not (answers_after_prompts(kind, command) and end_of_input(kind, command)):
+    program, command = args.program, args.command
+    if not (answers_after_prompts(program, command) and end_of_input(program, command)):
         return 1
-    print(f"{len(ANSWERS[kind])} answers, each typed after its prompt was on the screen; "
+    print(f"{len(ANSWERS[program])} answers, each typed after its prompt was on the screen; "
           "the end of input ends the program")
     return 0
 

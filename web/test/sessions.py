@@ -22,12 +22,12 @@ UNTYPEABLE = {0x00, 0x0D, 0x7F} | set(range(0x80, 0x100))
 
 
 def main() -> int:
-    kind, count, seed = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+    program, count, seed = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     sessions = []
     for number in range(seed, seed + count):
-        data = random_sessions.session(kind, random.Random(number))
+        data = random_sessions.session(program, random.Random(number))
         data = bytes(b for b in data if b not in UNTYPEABLE)
-        output, status = getattr(model, kind)(data)
+        output, status = getattr(model, program)(data)
         sessions.append({"seed": number, "input": data.decode("ascii"),
                          "output": base64.b64encode(output).decode(), "status": status})
     json.dump(sessions, sys.stdout)
