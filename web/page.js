@@ -61,7 +61,6 @@ async function load() {
   return { factory: factory.default, code, Terminal, FitAddon, Unicode11Addon };
 }
 
-
 // What the program writes, a line at a time, for screen readers: a log
 // that they read out as it grows, of its last lines. A prompt is a line of
 // its own once the program waits after it.
@@ -122,9 +121,7 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
   const picture = new Picture(program, { figure: part("figure"), picture: part("picture"), words: part("picture-words"),
     step: part("step"), earlier: part("earlier"), later: part("later"), svg: part("save-svg"), png: part("save-png") });
 
-  // The run in progress: its record, the lines handed to it and not yet
-  // read (null: the end of input), its waiting read, and its line editor.
-  let current = null;
+  let current = null;  // the run in progress
   let leaving = false;  // Escape was pressed: the next Tab leaves the terminal
 
   function start() {
@@ -138,6 +135,8 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
     again.hidden = true;
     const record = { program, output: [], errors: [], status: null, waiting: false, typed: false };
     const decoder = new TextDecoder();
+    // The run: its record, the lines handed to it and not yet read (null:
+    // the end of input), its waiting read, its module and its line editor.
     const run = { record, queue: [], first: 0, reader: null, over: false, module: null };
     run.editor = new LineEditor(terminal, screen, {
       hand(text) {
@@ -151,7 +150,9 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
     current = run;
     let first = true;
 
-    const hooks = run.module = {
+    // What the module calls (console/RawWeb.cpp); the module becomes this
+    // object, with its exports and memory added.
+    const hooks = {
       pageRead(size) {
         return new Promise((resolve) => {
           if (current !== run) return;  // a run that was left waits for good
@@ -186,6 +187,7 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
       statusLine.textContent = `${program} could not be started: ${error.message}`;
       again.hidden = false;
     }
+    run.module = hooks;
     factory(hooks).catch(failed);
     terminal.focus();
   }
