@@ -115,6 +115,14 @@ async function lastRow(page, expected, what) {
   }
 }
 
+// Types a line and Enter, and waits until the program waits again or has
+// ended; true if it waits.
+async function enter(page, line) {
+  await page.keyboard.type(line);
+  await page.keyboard.press("Enter");
+  return settled(page);
+}
+
 async function paste(page, text) {
   await page.evaluate((data) => {
     const transfer = new DataTransfer();
@@ -427,9 +435,7 @@ async function keyboard() {
     // Ctrl-C ends the program while it waits for a number; Enter on the
     // focused button starts it again, on a cleared screen.
     const page = await open({ program: "linkedlist" });
-    await page.keyboard.type("e");
-    await page.keyboard.press("Enter");
-    await settled(page);
+    await enter(page, "e");
     await page.keyboard.type("41");
     await page.keyboard.press("Control+C");
     await ended(page);
@@ -450,12 +456,8 @@ async function keyboard() {
 
   await check("keyboard.copy", async (faults, open) => {
     const page = await open({ program: "linkedlist" });
-    await page.keyboard.type("e 5");
-    await page.keyboard.press("Enter");
-    await settled(page);
-    await page.keyboard.type("t");
-    await page.keyboard.press("Enter");
-    await settled(page);
+    await enter(page, "e 5");
+    await enter(page, "t");
     await page.keyboard.type("e 6");
     // A word of the screen selected with the mouse, then Ctrl-C and
     // Ctrl-Shift-C: copied, and the program runs on.
@@ -489,12 +491,8 @@ async function keyboard() {
   await check("screen-reader", async (faults, open) => {
     // What the program writes reaches the accessibility tree.
     const page = await open({ program: "linkedlist" });
-    await page.keyboard.type("e 5");
-    await page.keyboard.press("Enter");
-    await settled(page);
-    await page.keyboard.type("t");
-    await page.keyboard.press("Enter");
-    await settled(page);
+    await enter(page, "e 5");
+    await enter(page, "t");
     const tree = (await page.locator("body").ariaSnapshot()).split("\n");
     const start = tree.findIndex((line) => line.trim() === '- log "What the program wrote":');
     const indent = (line) => line.length - line.trimStart().length;
@@ -526,9 +524,7 @@ async function keyboard() {
     await page.focus(".xterm-helper-textarea");
     await page.keyboard.press("Tab");
     if (!(await inTerminal())) faults.push("Tab alone should stay in the terminal");
-    await page.keyboard.type("t");
-    await page.keyboard.press("Enter");
-    await settled(page);
+    await enter(page, "t");
     await page.keyboard.press("Control+D");
     await ended(page);
     faults.push(...compare(await runOf(page), model("linkedlist", "\tt\n"), 1));
@@ -654,9 +650,7 @@ async function phones() {
     const page = await open({ program: "linkedlist", viewport: { width: 390, height: 844 }, touch: true });
     await page.keyboard.type("e 4");
     await page.tap("button[data-key=ctrl-d]");
-    await page.keyboard.type("2");
-    await page.keyboard.press("Enter");
-    await settled(page);
+    await enter(page, "2");
     await page.tap("button[data-key=ctrl-d]");
     await ended(page);
     faults.push(...compare(await runOf(page), model("linkedlist", "e 42\n"), 1));
@@ -677,9 +671,7 @@ async function phones() {
     const page = await open({ program: "jobentry", viewport: { width: 844, height: 390 }, touch: true });
     for (const height of [390, 200]) {
       await page.setViewportSize({ width: 844, height });
-      await page.keyboard.type("e");
-      await page.keyboard.press("Enter");
-      await settled(page);
+      await enter(page, "e");
       try {
         await page.waitForFunction(() => {
           const box = document.querySelector(".xterm-screen").getBoundingClientRect();
@@ -692,9 +684,7 @@ async function phones() {
       } catch {
         faults.push(`at 844 x ${height} the prompt's row should be in view`);
       }
-      await page.keyboard.type("Ann A1 3");
-      await page.keyboard.press("Enter");
-      await settled(page);
+      await enter(page, "Ann A1 3");
     }
   });
 
@@ -733,9 +723,7 @@ async function picture() {
     await check(`picture.${program}.changes`, async (faults, open) => {
       const page = await open({ program });
       for (const [command, expected] of commands) {
-        await page.keyboard.type(command);
-        await page.keyboard.press("Enter");
-        await settled(page);
+        await enter(page, command);
         const { nodes, removed } = await pictureOf(page);
         const got = { added: nodes.filter((node) => node.change === "added").length,
           changed: nodes.filter((node) => node.change === "changed").length, removed: removed.length };
@@ -767,9 +755,7 @@ async function picture() {
   await check("picture.save-and-step-back", async (faults, open) => {
     const page = await open({ program: "jobentry" });
     for (const line of ["e Ann A1 5", "e Bob B2 3"]) {
-      await page.keyboard.type(line);
-      await page.keyboard.press("Enter");
-      await settled(page);
+      await enter(page, line);
     }
     const now = await pictureOf(page);
     // Saved as SVG: the same values; as PNG: a picture of the same size.
@@ -805,9 +791,7 @@ async function picture() {
     await page.keyboard.press("ArrowRight");
     if ((await pictureOf(page)).count !== 3) faults.push("Right should step forward");
     await page.focus(".xterm-helper-textarea");
-    await page.keyboard.type("p");
-    await page.keyboard.press("Enter");
-    await settled(page);
+    await enter(page, "p");
     const present = await pictureOf(page);
     if (present.count !== 6 || present.step !== "step 4 of 4") faults.push(`a command should return to the present: ${present.count} nodes, "${present.step}"`);
     // The words are in the accessibility tree, as a live region.
