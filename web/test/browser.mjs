@@ -14,9 +14,8 @@
 // the line editor, the screen as it shows them, copying, screen readers,
 // leaving the terminal by keyboard, the words when the page loads or cannot
 // start, phones, the picture of the list, and never an error in the page's
-// console. Every wait is
-// for a condition; each check has a time limit of its own, and the run
-// stops after a few failures.
+// console. Every wait is for a condition; each check has a time limit of
+// its own, and the run stops after a few failures.
 import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
