@@ -41,7 +41,6 @@ function after(text, at) {
 // characters as ^ and a letter (C1 controls as ^[ and their letter), so
 // that nothing typed can move the cursor or change the screen's state.
 function echo(text) {
-  // eslint-disable-next-line no-control-regex
   const shown = text.replace(/[\x00-\x08\x0a-\x1f\x7f-\x9f]/g, (c) => {
     const code = c.charCodeAt(0);
     if (code === 0x7f) return "^?";
@@ -57,9 +56,7 @@ const KEYS = {
   "[4~": "end", "[8~": "end", "[3~": "delete",
 };
 // An escape sequence: CSI with its parameters, SS3 and a letter, or Alt and a key.
-// eslint-disable-next-line no-control-regex
 const ESCAPE = /\x1b(?:\[([0-9]*)(?:;[0-9]*)*([@-~])|O(.)|[^])?/y;
-// eslint-disable-next-line no-control-regex
 const SPECIAL = /[\x1b\r\n\x7f\b\x04\x03]/g;
 
 // Writes to the terminal in order; a step (a function) runs once all that
