@@ -149,6 +149,11 @@ export class Picture {
     later.disabled = present;
   }
 
+  // What a node's box says: its number, and in jobentry its character.
+  #lines(node) {
+    return this.#program === "jobentry" ? [String(node.number), character(node.character)] : [String(node.number)];
+  }
+
   #value(node) {
     return this.#program === "jobentry" && node.character !== 0 ? `${node.number} and ${character(node.character)}`
       : String(node.number);
@@ -208,7 +213,7 @@ export class Picture {
         const text = `… ${number(node.position - previous - 1)} more`;
         items.push({ kind: "more", text, width: cell(text) });
       }
-      const lines = jobs ? [String(node.number), character(node.character)] : [String(node.number)];
+      const lines = this.#lines(node);
       items.push({ kind: "node", node, lines, width: Math.max(...lines.map(cell)) });
       previous = node.position;
     }
@@ -269,7 +274,7 @@ export class Picture {
       svg.append(element("text", { class: "label", x: gx, y: gy + boxHeight / 2 + 5 }, "removed"));
       gx += 80;
       for (const node of ghosts) {
-        const lines = jobs ? [String(node.number), character(node.character)] : [String(node.number)];
+        const lines = this.#lines(node);
         const item = { x: gx, y: gy, width: Math.max(...lines.map(cell)) };
         const ghost = box(item, boxHeight, "node removed", lines, "−");
         ghost.setAttribute("data-number", node.number);
@@ -295,7 +300,7 @@ export class Picture {
     if (kind) group.setAttribute("data-change", kind);
     if (kind === "changed") {
       const was = changed.get(node.address);
-      const text = this.#program === "jobentry" ? `was ${was.number} ${character(was.character)}` : `was ${was.number}`;
+      const text = `was ${this.#lines(was).join(" ")}`;
       group.append(element("text", { class: "was", x: item.x + item.width / 2, y: item.y + boxHeight + 16 }, text));
     }
     return group;

@@ -201,20 +201,15 @@ async function runOf(page) {
   return { output: Buffer.from(output, "base64"), status };
 }
 
-// What tests/model.py says the program writes for the input.
-function model(program, input) {
-  const result = spawnSync("python3", [path.join(source, "tests", "model.py"), program],
-    { input, maxBuffer: 1 << 28 });
-  return result.stdout;
+// What tests/model.py says for the input: what the program writes, or
+// with --nodes what its list holds once it has read each line.
+function askModel(program, input, ...options) {
+  return spawnSync("python3", [path.join(source, "tests", "model.py"), program, ...options],
+    { input, maxBuffer: 1 << 28 }).stdout;
 }
 
-// What tests/model.py says the list holds once the program has read each
-// line of the input.
-function modelNodes(program, input) {
-  const result = spawnSync("python3", [path.join(source, "tests", "model.py"), program, "--nodes"],
-    { input, maxBuffer: 1 << 28 });
-  return JSON.parse(result.stdout);
-}
+const model = (program, input) => askModel(program, input);
+const modelNodes = (program, input) => JSON.parse(askModel(program, input, "--nodes"));
 
 // What the picture shows: the count, the cursor's position (0: none), the
 // nodes drawn with what the last command did to each, the nodes shown as
