@@ -1,5 +1,6 @@
 #include "Program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,10 +45,21 @@ void expect(bool holds, const char* what) {
     std::abort();
 }
 
+bool orderly(const Dialogue& dialogue) {
+    return dialogue.writesAfterFailure == 0 && dialogue.readsAfterEnd == 0 &&
+           std::all_of(dialogue.reads.begin(), dialogue.reads.end(),
+                       [](const Read& read) { return read.unwritten == 0; });
+}
+
 void expectOrderly(const Dialogue& dialogue) {
-    expect(dialogue.writesAfterFailure == 0, "no write after a failed one");
-    expect(dialogue.readsAfterEnd == 0, "no read after the end of input");
-    for (const Read& read : dialogue.reads) {
-        expect(read.unwritten == 0, "all output written before each read");
-    }
+    expect(orderly(dialogue),
+           "no write after a failed one, no read after the end of input, and all output written "
+           "before each read");
+}
+
+bool nothingLeft(const Run& run) { return run.live == run.held; }
+
+void expectNothingLeft(const Run& run) {
+    expect(nothingLeft(run),
+           "no block left when the program ends but its lists' nodes and sentinels");
 }

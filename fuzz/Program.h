@@ -32,11 +32,17 @@ struct Run {
 Run runProgram(const std::string& input, Handles handles = {},
                std::size_t failAfter = std::numeric_limits<std::size_t>::max());
 
-// Ends the process with a report when a finding holds: libFuzzer keeps the
-// input that led to it.
+// Ends the process with a report unless a finding holds: libFuzzer keeps
+// the input that led to it.
 void expect(bool holds, const char* what);
 
 // What every run must show: nothing written after a failure, nothing
 // gathered and unwritten at any read (every prompt is out before the
 // program waits), and no read after the end of input.
+bool orderly(const Dialogue& dialogue);
 void expectOrderly(const Dialogue& dialogue);
+
+// What a run in which nothing failed must show as it ends: no block left
+// allocated but its lists' nodes and sentinels.
+bool nothingLeft(const Run& run);
+void expectNothingLeft(const Run& run);

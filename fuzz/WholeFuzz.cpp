@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Run inParts = runProgram(input, parts);
     for (const Run* run : {&whole, &inParts}) {
         expectOrderly(run->dialogue);
-        expect(run->live == run->held,
-               "no block left when the program ends but its lists' nodes and sentinels");
+        expectNothingLeft(*run);
     }
     expect(whole.dialogue.output == inParts.dialogue.output, "the same output from input in parts");
     expect(whole.dialogue.status == inParts.dialogue.status, "the same status from input in parts");

@@ -201,10 +201,10 @@ async function runOf(page) {
   return { output: Buffer.from(output, "base64"), status };
 }
 
-// What tests/model.py says for the input: what the program writes, or
+// What tests/drivers/model.py says for the input: what the program writes, or
 // with --nodes what its list holds once it has read each line.
 function askModel(program, input, ...options) {
-  return spawnSync("python3", [path.join(source, "tests", "model.py"), program, ...options],
+  return spawnSync("python3", [path.join(source, "tests", "drivers", "model.py"), program, ...options],
     { input, maxBuffer: 1 << 28 }).stdout;
 }
 

@@ -4,7 +4,7 @@ says each program writes for them, as JSON for the browser test.
 
 usage: sessions.py KIND COUNT SEED
 
-The sessions are those of tests/random_sessions.py less the bytes that no
+The sessions are those of tests/drivers/random_sessions.py less the bytes that no
 key of a terminal in cooked mode hands over as they are: carriage return
 (Enter), DEL (Backspace), NUL and bytes of 0x80 and above.
 """
@@ -14,7 +14,7 @@ import pathlib
 import random
 import sys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests"))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests" / "drivers"))
 import model  # noqa: E402
 import random_sessions  # noqa: E402
 

@@ -12,7 +12,7 @@ CASE.in is written into.
 With TRANSCRIPT_UPDATE set in the environment it writes instead what the
 program did into CASE.out, and its status into CASE.status (none where it
 is 1), with a line feed for each line end of Windows' text mode, and says
-which files it changed; tests/update_transcripts.py runs it so.
+which files it changed; tools/update_transcripts.py runs it so.
 """
 import os
 import pathlib

@@ -2,7 +2,7 @@
 """Rewrites every transcript's CASE.out and CASE.status from the built
 programs, and says which files changed.
 
-usage: tests/update_transcripts.py
+usage: tools/update_transcripts.py
 
 It builds the default build (configuring it first if it is not), and runs
 its transcripts so that each writes down what its program did; then, where
