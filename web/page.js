@@ -7,7 +7,7 @@
 import { LineEditor, Screen } from "./line.js";
 import { Picture } from "./picture.js";
 
-const PROGRAMS = ["linkedlist", "jobentry"];
+const { site, program, cannotStart } = window.boot;  // from index.html's inline script
 const STATUS = {
   1: "ended with exit status 1: quit, or the end of input",
   2: "ended with exit status 2: out of memory",
@@ -21,22 +21,20 @@ const again = document.getElementById("again");
 const encoder = new TextEncoder();
 const BACKLOG = 1 << 20;  // bytes of output the terminal may have to draw before the program reads on
 
-// The program's name from the address (?program=NAME), else the first.
-const program = new URLSearchParams(window.location.search).get("program") ?? PROGRAMS[0];
 for (const link of document.querySelectorAll("nav a")) {
   if (link.dataset.program === program) link.setAttribute("aria-current", "page");
 }
 
 function unknown() {
-  statusLine.textContent = `There is no program named “${program}” here: pick ${PROGRAMS.join(" or ")} above.`;
+  statusLine.textContent = `There is no program named “${program}” here: pick ${site.programs.join(" or ")} above.`;
   document.body.classList.add("failed");
 }
 
 // Whether there is a program of that name: the two, or a module that the
 // server has beside them (the tests' copies).
 async function exists() {
-  if (PROGRAMS.includes(program)) return true;
-  if (!/^[a-z_]+$/.test(program)) return false;
+  if (site.programs.includes(program)) return true;
+  if (!new RegExp(site.programName).test(program)) return false;
   try {
     return (await fetch(`./${program}.js`, { method: "HEAD" })).ok;
   } catch {
@@ -361,8 +359,7 @@ if (!(await exists())) {
   try {
     loaded = await load();
   } catch (error) {
-    window.cannotStart?.(["xterm.mjs", "addon-fit.mjs", "addon-unicode11.mjs", `${program}.js`, `${program}.wasm`],
-      error.message);
+    cannotStart([...site.terminal, `${program}.js`, `${program}.wasm`], error.message);
   }
 }
 if (loaded) begin(loaded);

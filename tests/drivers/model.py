@@ -9,7 +9,10 @@ As a command, model.py PROGRAM writes what the program writes for standard
 input and ends with its exit status; with --nodes it writes instead, as
 JSON, the nodes after the sentinel ([number, character] each) and the
 cursor's position (1 for the first node, 0 for none) once the program has
-read each line of the input.
+read each line of the input. model.py --texts writes the texts of both
+dialogues as JSON, for the tests that look for them on a screen:
+{PROGRAM: {"menu": ..., "prompts": {NAME: ...}}}, the command prompt being
+the menu's last line.
 """
 import json
 import re
@@ -87,6 +90,15 @@ LIST_MENU = (b"\n e--Enter a new node \n i--Reverse the list \n c--Copy the list
              b"\n t--Traverse the linked list \n q--Quit the program \n   cmd>  ")
 
 
+LIST_PROMPTS = {
+    "number": b"\n Enter a number to enter in the node :",
+    "new value": b"\n enter element to replace = ",
+    "position": b"Enter position where you want to replace = ",
+    "number to find": b"Enter number to find ",
+    "value to remove": b"Enter the element to remove = ",
+}
+
+
 def _listing(values) -> bytes:
     return b"".join(b" Element %d   %d\n" % (i, v) for i, v in enumerate(values, 1))
 
@@ -97,7 +109,7 @@ def _linkedlist_session(read: Reader, out: bytearray, chain: Chain):
         values = chain.nodes
         c = chr(read.command()).lower()
         if c == "e":
-            value = read.number(b"\n Enter a number to enter in the node :")
+            value = read.number(LIST_PROMPTS["number"])
             chain.cursor += 1  # add() links after the cursor
             values.insert(chain.cursor, value)
         elif c == "i":
@@ -117,17 +129,17 @@ def _linkedlist_session(read: Reader, out: bytearray, chain: Chain):
         elif c in "rsd" and not values:
             out += b"\n First create the list "
         elif c == "r":
-            value = read.number(b"\n enter element to replace = ")
-            position = read.number(b"Enter position where you want to replace = ")
+            value = read.number(LIST_PROMPTS["new value"])
+            position = read.number(LIST_PROMPTS["position"])
             if 1 <= position <= len(values):
                 values[position - 1] = value
             else:
                 out += b"%d does not exits" % position
         elif c == "s":
-            number = read.number(b"Enter number to find ")
+            number = read.number(LIST_PROMPTS["number to find"])
             out += b"%d %s in list\n" % (number, b"exists" if number in values else b"does not exists")
         elif c == "d":
-            value = read.number(b"Enter the element to remove = ")
+            value = read.number(LIST_PROMPTS["value to remove"])
             if value in values:
                 chain.nodes = [v for v in values if v != value]
                 chain.cursor = len(chain.nodes) - 1
@@ -140,6 +152,7 @@ def _linkedlist_session(read: Reader, out: bytearray, chain: Chain):
 JOB_MENU = (b"\n\n\n e--Enter a new case "
             b"\n p--Print all element according to priority of case and patient. "
             b"\n q--Quit the program \n  Your Choice here = ")
+JOB_PROMPTS = {"name": b"\n Patient Name :", "identifier": b"\n Identifier :", "priority": b"\n Priority :"}
 
 
 def _jobentry_session(read: Reader, out: bytearray, chain: Chain):
@@ -149,10 +162,10 @@ def _jobentry_session(read: Reader, out: bytearray, chain: Chain):
         if c == "e":
             # A node for the first byte of each word, whose number is never
             # set and prints as 0, then one for the priority.
-            for prompt in (b"\n Patient Name :", b"\n Identifier :"):
+            for prompt in (JOB_PROMPTS["name"], JOB_PROMPTS["identifier"]):
                 chain.nodes.append([0, read.word(prompt)])
                 chain.cursor += 1
-            chain.nodes.append([read.number(b"\n Priority :"), 0])
+            chain.nodes.append([read.number(JOB_PROMPTS["priority"]), 0])
             chain.cursor += 1
         elif c == "p":
             out += b"".join(b" \nPriority %d\n" % number for number, _ in chain.nodes)
@@ -181,8 +194,22 @@ def nodes(program: str, data: bytes):
     return {"nodes": chain.nodes, "cursor": chain.cursor + 1}
 
 
+MENUS = {"linkedlist": LIST_MENU, "jobentry": JOB_MENU}
+PROMPTS = {"linkedlist": LIST_PROMPTS, "jobentry": JOB_PROMPTS}
+
+
+def texts() -> dict:
+    """The menus and prompts of both dialogues, as text."""
+    return {program: {"menu": MENUS[program].decode("latin-1"),
+                      "prompts": {name: text.decode("latin-1") for name, text in PROMPTS[program].items()}}
+            for program in MENUS}
+
+
 if __name__ == "__main__":
     import sys
+    if sys.argv[1:] == ["--texts"]:
+        json.dump(texts(), sys.stdout)
+        sys.exit(0)
     program, given = sys.argv[1], sys.stdin.buffer.read()
     if sys.argv[2:] == ["--nodes"]:
         ends = [i + 1 for i, byte in enumerate(given) if byte == ord("\n")]

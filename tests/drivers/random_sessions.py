@@ -72,12 +72,6 @@ def session(program: str, rng: random.Random) -> bytes:
 
 
 LISTING = re.compile(rb" Element (\d+)   -?\d+\n")
-ENDINGS = {
-    "linkedlist": [b"\n Enter a number to enter in the node :", b"\n enter element to replace = ",
-                   b"Enter position where you want to replace = ", b"Enter number to find ",
-                   b"Enter the element to remove = "],
-    "jobentry": [b"\n Patient Name :", b"\n Identifier :", b"\n Priority :"],
-}
 
 
 def faults_in(program: str, data: bytes, run, windows: bool) -> list:
@@ -94,9 +88,9 @@ def faults_in(program: str, data: bytes, run, windows: bool) -> list:
                 faults.append(f"a traversal skips from line {line} to line {n}")
                 break
             line = n
-    menu = model.LIST_MENU if program == "linkedlist" else model.JOB_MENU
+    menu = model.MENUS[program]
     quit = out.endswith(menu)
-    ended = any(out.endswith(prompt + b"\n") for prompt in [menu] + ENDINGS[program])
+    ended = any(out.endswith(prompt + b"\n") for prompt in [menu, *model.PROMPTS[program].values()])
     if not (quit or ended):
         faults.append(f"output ends neither with the menu nor with a prompt and a line end: "
                       f"{out[-80:]!r}")

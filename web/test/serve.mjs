@@ -11,11 +11,12 @@ const TYPES = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/ja
 
 // The site as hosts get it wrong, each under a folder of its own:
 // /wrong-type/ sends .js and .mjs as application/octet-stream,
-// /without-xterm/ lacks xterm.mjs, and /hosted/site is the page at a
-// folder's address without its slash.
+// /without-xterm/ lacks xterm.mjs, /without-wasm/ linkedlist.wasm, and
+// /hosted/site is the page at a folder's address without its slash.
 const HOSTS = {
   "wrong-type": { types: { ".js": "application/octet-stream", ".mjs": "application/octet-stream" } },
   "without-xterm": { missing: "xterm.mjs" },
+  "without-wasm": { missing: "linkedlist.wasm" },
   "hosted": { folder: "site" },
 };
 
