@@ -9,15 +9,16 @@
 // times it, for a command a round on lists of 10, 100,000 and 1,000,000.
 // Prints {"menu": [...], "empty": [...], "words": [...],
 // "picture": {"10": [...], "100000": [...], "1000000": [...]}}.
-// usage: node bench/page.mjs SITE TEST ROUNDS
+// usage: node bench/page.mjs SITE TEST ROUNDS PROMPT
 //   TEST is the web build's folder of the browser test, whose serve.mjs
-//   serves the site and starts Chromium
+//   serves the site and starts Chromium; PROMPT is linkedlist's command
+//   prompt, which shows the first menu is on the screen
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-const [site, test, rounds] = [process.argv[2], process.argv[3], Number(process.argv[4] ?? 9)];
+const [site, test, rounds, prompt] = [process.argv[2], process.argv[3], Number(process.argv[4] ?? 9), process.argv[5]];
 const { launch, serve } = await import(pathToFileURL(path.join(test, "serve.mjs")));
 const scratch = mkdtempSync(path.join(tmpdir(), "page-"));
 writeFileSync(path.join(scratch, "empty.html"), "<!doctype html><title>empty</title><p>empty</p>");
@@ -27,9 +28,9 @@ const SLOW = { offline: false, latency: 400, downloadThroughput: 50_000, uploadT
 const times = { menu: [], empty: [], words: [] };
 try {
   for (let round = 0; round < rounds; round += 1) {
-    for (const [name, url, shown, network] of [
+    for (const [name, url, shown, network, arg] of [
       ["menu", `${address}?program=linkedlist`,
-        () => document.querySelector(".xterm-rows")?.textContent.includes("cmd>") && performance.now()],
+        (text) => document.querySelector(".xterm-rows")?.textContent.includes(text) && performance.now(), null, prompt],
       ["empty", `${address}empty.html`,
         () => document.body?.textContent.includes("empty") && performance.now()],
       ["words", `${address}?program=linkedlist`,
@@ -42,7 +43,7 @@ try {
         await session.send("Network.emulateNetworkConditions", network);
       }
       await page.goto(url, { waitUntil: "commit" });
-      const shownAt = await page.waitForFunction(shown, null, { polling: "raf", timeout: 60_000 });
+      const shownAt = await page.waitForFunction(shown, arg, { polling: "raf", timeout: 60_000 });
       times[name].push(await shownAt.jsonValue());
       await page.close();
     }

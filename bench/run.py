@@ -174,9 +174,12 @@ def main() -> None:
             print(f"W6 left out: no {wasm} (cmake --workflow --preset wasi builds it)")
 
     if (site / "index.html").exists():
+        sys.path.insert(0, str(source / "tests" / "drivers"))
+        import model
+        prompt = model.MENUS["linkedlist"].split(b"\n")[-1].decode().strip()
         opened = json.loads(subprocess.run(
             ["node", str(source / "bench/page.mjs"), str(site), str(site.parent / "web/test"),
-             str(args.rounds)], capture_output=True, check=True, text=True).stdout)
+             str(args.rounds), prompt], capture_output=True, check=True, text=True).stdout)
         menu, empty = statistics.median(opened["menu"]), statistics.median(opened["empty"])
         rows.append(("W7 page opened to first menu, Chromium", f"{menu:.0f} ms",
                      f"empty page {empty:.0f} ms", "", "<= 300 ms"))
