@@ -8,6 +8,7 @@
 #include <new>
 
 #include "ConsoleTesting.h"
+#include "ConsoleWatching.h"
 #include "Raw.h"
 
 // Keeps a function out of line, so that the callers' fast paths stay small.
@@ -28,7 +29,8 @@ std::size_t outputLength = 0;
 std::array<char, bufferSize> input;
 std::size_t inputStart = 0;
 std::size_t inputEnd = 0;
-bool inputOver = false;  // once input has ended it is never read again
+std::size_t inputBefore = 0;  // the bytes of the buffers read before this one
+bool inputOver = false;       // once input has ended it is never read again
 std::string_view programName = "console";
 
 constexpr int endOfInput = -1;
@@ -64,6 +66,7 @@ bool refill() {
         inputOver = true;
         return false;
     }
+    inputBefore += inputEnd;
     inputStart = 0;
     inputEnd = static_cast<std::size_t>(got);
     return true;
@@ -188,12 +191,15 @@ void outOfMemory() {
     raw::end(2);
 }
 
+std::size_t watching::inputTaken() { return inputBefore + inputStart; }
+
 std::size_t testing::gathered() { return outputLength; }
 
 void testing::reset() {
     outputLength = 0;
     inputStart = 0;
     inputEnd = 0;
+    inputBefore = 0;
     inputOver = false;
 }
 

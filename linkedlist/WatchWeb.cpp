@@ -1,78 +1,8 @@
-#include <emscripten.h>
-
-#include <array>
-#include <cstdint>
-
 #include "Watch.h"
+#include "Watched.h"
 
-// The web page draws the working list from a snapshot that it takes while
-// the program waits for input, through picture(), which the module exports:
-// the program is at rest between two reads then, and the snapshot is a walk
-// of the list it handed over, as traverse() walks it, into a buffer of this
-// unit's own.
-namespace {
-
-const List* working = nullptr;
-
-// A list of up to this many nodes is taken whole; of a longer one, the
-// nodes at each end and around the cursor.
-constexpr int whole = 1024;
-constexpr int ends = 64;
-constexpr int aroundCursor = 32;
-
-struct Record {
-    std::int32_t position;  // 1 for the node after the sentinel
-    std::uint32_t address;
-    std::int32_t number;
-    std::int32_t character;  // always 0: these nodes hold none
-};
-
-struct Snapshot {
-    std::int32_t count;
-    std::int32_t cursor;  // the position of the node under the cursor, or 0 for none
-    std::int32_t taken;   // how many records follow
-    std::uint32_t head;   // the sentinel's address
-    std::array<Record, whole> records;
-};
-static_assert(2 * ends + 2 * aroundCursor + 1 <= whole, "a longer list's nodes fit");
-
-Snapshot snapshot;
-
-// Where the cursor is, found as traverse() would: a copy's cursor moved on
-// to the end of the chain.
-int cursorOf(const List& list) {
-    if (list.sizelist() == 0) return 0;
-    List copy = list;
-    int after = 0;
-    while (copy.next()) ++after;
-    return list.sizelist() - after;
-}
-
-std::uint32_t addressOf(const Node* node) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(node));
-}
-
-}  // namespace
-
-void watch(const List& list, const List& /*second*/) { working = &list; }
-
-extern "C" EMSCRIPTEN_KEEPALIVE const Snapshot* picture() {
-    snapshot = Snapshot{};
-    if (working == nullptr) return &snapshot;
-    const int count = working->sizelist();
-    const int cursor = cursorOf(*working);
-    snapshot.count = count;
-    snapshot.cursor = cursor;
-    snapshot.head = addressOf(working->getHead());
-    int position = 1;
-    for (const Node* node = working->getHead()->getNext(); node != nullptr;
-         node = node->getNext(), ++position) {
-        const bool near = position <= ends || position > count - ends ||
-                          (position >= cursor - aroundCursor && position <= cursor + aroundCursor);
-        if ((count <= whole || near) && snapshot.taken < whole) {
-            snapshot.records[static_cast<std::size_t>(snapshot.taken++)] =
-                Record{position, addressOf(node), node->get(), 0};
-        }
-    }
-    return &snapshot;
+// The web page draws the working list, and the second list's nodes as they
+// join it.
+void watch(const List& working, const List& second) {
+    watched::watch(watched::nodesOf<Node>(), watched::listOf(working), watched::listOf(second));
 }

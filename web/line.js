@@ -7,12 +7,12 @@
 // hands what is typed without one, or, on an empty line, ends the input;
 // Ctrl-C ends the program.
 //
-// Every write to the terminal goes through one queue, the program's output
-// and the echo alike, so the echo is drawn where the terminal really is:
-// the line is redrawn from where it starts on the screen, which is read
-// from the terminal once everything before it has been drawn. The
-// terminal lays out wide characters and tabs itself, so the screen and the
-// line stay in step.
+// Every write to the terminal goes through one queue (screen.js), the
+// program's output and the echo alike, so the echo is drawn where the
+// terminal really is: the line is redrawn from where it starts on the
+// screen, which is read from the terminal once everything before it has
+// been drawn. The terminal lays out wide characters and tabs itself, so
+// the screen and the line stay in step.
 
 const TYPED = "\x1b[96m";  // bright cyan
 const PLAIN = "\x1b[39m";
@@ -58,64 +58,6 @@ const KEYS = {
 // An escape sequence: CSI with its parameters, SS3 and a letter, or Alt and a key.
 const ESCAPE = /\x1b(?:\[([0-9]*)(?:;[0-9]*)*([@-~])|O(.)|[^])?/y;
 const SPECIAL = /[\x1b\r\n\x7f\b\x04\x03]/g;
-
-// Writes to the terminal in order; a step (a function) runs once all that
-// was queued before it is on the screen, and calls done when it is through.
-// What the terminal has been given and not yet drawn is counted, so that
-// those who write a lot can wait until it has caught up.
-export class Screen {
-  #terminal;
-  #queue = [];
-  #busy = false;
-  #pending = 0;  // bytes queued, or handed to the terminal and not yet drawn
-  #waiting = [];
-
-  constructor(terminal) {
-    this.#terminal = terminal;
-  }
-
-  write(data) {
-    this.#pending += data.length;
-    const last = this.#queue.length - 1;
-    if (typeof data === "string" && typeof this.#queue[last] === "string") this.#queue[last] += data;
-    else this.#queue.push(data);
-    this.#next();
-  }
-
-  then(step) {
-    this.#queue.push(step);
-    this.#next();
-  }
-
-  // Calls back at once if the terminal has less than most bytes to draw,
-  // else once it has.
-  whenBelow(most, callback) {
-    if (this.#pending < most) callback();
-    else this.#waiting.push({ most, callback });
-  }
-
-  #next() {
-    while (!this.#busy && this.#queue.length > 0) {
-      const item = this.#queue.shift();
-      if (typeof item !== "function") {
-        this.#terminal.write(item, () => this.#drawn(item.length));
-        continue;
-      }
-      this.#busy = true;
-      this.#terminal.write("", () => item(() => {
-        this.#busy = false;
-        this.#next();
-      }));
-    }
-  }
-
-  #drawn(size) {
-    this.#pending -= size;
-    const ready = this.#waiting.filter(({ most }) => this.#pending < most);
-    this.#waiting = this.#waiting.filter((waiter) => !ready.includes(waiter));
-    for (const { callback } of ready) callback();
-  }
-}
 
 export class LineEditor {
   #terminal;

@@ -1,11 +1,14 @@
-// Runs one of the programs, compiled to WebAssembly, behind a terminal
-// (xterm.js) whose line discipline is line.js's.
-//
-// window.run records the run in progress, for the tests and for anyone
-// who wants to look: what the program wrote (output and errors, apart from
-// the echo), whether it waits for input, and its exit status once it ended.
-import { LineEditor, Screen } from "./line.js";
+// The page: one of the programs, compiled to WebAssembly, run behind a
+// terminal (xterm.js) whose line discipline is line.js's, with the picture
+// of its list beside it. This module wires the parts together: the
+// terminal and its queue (screen.js), the run (run.js), the picture
+// (picture.js) with the program's source (source.js), and the page's
+// buttons and keys.
+import { LineEditor } from "./line.js";
 import { Picture } from "./picture.js";
+import { Run } from "./run.js";
+import { Screen } from "./screen.js";
+import { Sources } from "./source.js";
 
 const { site, program, cannotStart } = window.boot;  // from index.html's inline script
 const STATUS = {
@@ -14,12 +17,13 @@ const STATUS = {
   3: "ended with exit status 3: its input or output failed",
   130: "was ended by Ctrl-C",
 };
-
-const statusLine = document.getElementById("status");
-const note = document.getElementById("note");
-const again = document.getElementById("again");
-const encoder = new TextEncoder();
 const BACKLOG = 1 << 20;  // bytes of output the terminal may have to draw before the program reads on
+
+const part = (id) => document.getElementById(id);
+const statusLine = part("status");
+const note = part("note");
+const again = part("again");
+const encoder = new TextEncoder();
 
 for (const link of document.querySelectorAll("nav a")) {
   if (link.dataset.program === program) link.setAttribute("aria-current", "page");
@@ -42,19 +46,24 @@ async function exists() {
   }
 }
 
+// The program's code: its module, and its bytes, where the source of its
+// writes is looked up.
+let bytes;
+
 async function load() {
   // The program's code loads and compiles while the terminal loads.
   const compiling = fetch(`./${program}.wasm`).then(async (response) => {
     if (!response.ok) throw new Error(`${response.url}: ${response.status} ${response.statusText}`);
+    bytes = response.clone().arrayBuffer();
     try {
       return await WebAssembly.compileStreaming(response.clone());
     } catch {
-      return WebAssembly.compile(await response.arrayBuffer());  // served without its type
+      return WebAssembly.compile(await bytes);  // served without its type
     }
   });
   const parts = [import(`./${program}.js`), compiling, import("./xterm.mjs"), import("./addon-fit.mjs"),
     import("./addon-unicode11.mjs")];
-  for (const part of parts) part.catch(() => {});  // each failure is told once, below
+  for (const loading of parts) loading.catch(() => {});  // each failure is told once, below
   const [factory, code, { Terminal }, { FitAddon }, { Unicode11Addon }] = await Promise.all(parts);
   return { factory: factory.default, code, Terminal, FitAddon, Unicode11Addon };
 }
@@ -63,7 +72,7 @@ async function load() {
 // that they read out as it grows, of its last lines. A prompt is a line of
 // its own once the program waits after it.
 const said = {
-  log: document.getElementById("said"),
+  log: part("said"),
   partial: "",
   lines: [],  // not yet in the log
   most: 500,
@@ -104,154 +113,116 @@ function screenText(terminal) {
   return text.trimEnd();
 }
 
+// Puts text on the clipboard, and says so.
+async function copy(text, done) {
+  try {
+    await navigator.clipboard.writeText(text);
+  } catch {
+    const focused = document.activeElement;
+    const area = Object.assign(document.createElement("textarea"), { value: text });
+    document.body.append(area);
+    area.select();
+    const copied = document.execCommand("copy");
+    area.remove();
+    focused?.focus();
+    if (!copied) {
+      note.textContent = "The browser did not let the page copy.";
+      return;
+    }
+  }
+  note.textContent = done;
+}
+
 function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
-  const terminal = new Terminal({
-    convertEol: true, cursorBlink: true, scrollback: 10000, allowProposedApi: true,
-  });
+  const terminal = new Terminal({ convertEol: true, cursorBlink: true, scrollback: 10000, allowProposedApi: true });
   const fit = new FitAddon();
   terminal.loadAddon(fit);
   terminal.loadAddon(new Unicode11Addon());
   terminal.unicode.activeVersion = "11";
-  terminal.open(document.getElementById("terminal"));
+  terminal.open(part("terminal"));
   fit.fit();
   const screen = new Screen(terminal);
-  const part = (id) => document.getElementById(id);
-  const picture = new Picture(program, { figure: part("figure"), picture: part("picture"), words: part("picture-words"),
-    step: part("step"), earlier: part("earlier"), later: part("later"), svg: part("save-svg"), png: part("save-png") });
+  const picture = new Picture(program, {
+    figure: part("figure"), picture: part("picture"), words: part("picture-words"), said: part("picture-said"),
+    step: part("step"), write: part("write"), earlier: part("earlier"), later: part("later"),
+    previous: part("previous-write"), next: part("next-write"), svg: part("save-svg"), png: part("save-png"),
+    source: { file: part("source-file"), code: part("source-code") },
+  });
+  const sources = new Sources(program, site.sources[program] ?? []);
 
-  let current = null;  // the run in progress
+  let run = null;
+  let editor = null;
   let leaving = false;  // Escape was pressed: the next Tab leaves the terminal
 
+  // Draws the program's list as its run now stands, and keeps how long
+  // that took.
+  function draw() {
+    const start = performance.now();
+    try {
+      if (run.history.traced) picture.present(run.over ? null : run.inProgress);
+      else if (run.record.snapshots.length > 0) picture.snapshot(run.record.snapshots.at(-1).snapshot);
+    } catch (error) {
+      console.error(`the picture of the list failed: ${error.stack}`);
+    }
+    run.record.pictureTime = performance.now() - start;
+    run.record.drawnAt = performance.now();
+  }
+
   function start() {
-    if (current !== null) screen.then((done) => {
-      terminal.reset();
-      done();
-    });
+    if (run !== null) {
+      run.dispose();
+      screen.then((done) => {
+        terminal.reset();
+        done();
+      });
+    }
     said.clear();
-    picture.clear();
     document.title = `${program} in the browser`;
     again.hidden = true;
-    const record = { program, output: [], errors: [], status: null, waiting: false, typed: false };
     const decoder = new TextDecoder();
-    // The run: its record, the lines handed to it and not yet read (null:
-    // the end of input), its waiting read, its module and its line editor.
-    const run = { record, queue: [], first: 0, reader: null, over: false, module: null };
-    run.editor = new LineEditor(terminal, screen, {
-      hand(text) {
-        hand(run, text === null ? null : encoder.encode(text));
-      },
-      interrupt() {
-        end(run, 130);
-      },
-    });
-    window.run = record;
-    current = run;
-    let first = true;
-
-    // What the module calls (console/RawWeb.cpp); the module becomes this
-    // object, with its exports and memory added.
-    const hooks = {
-      pageRead(size) {
-        return new Promise((resolve) => {
-          if (current !== run) return;  // a run that was left waits for good
-          run.reader = { size, resolve };
-          // A program that writes a lot waits here for the terminal to draw it.
-          screen.whenBelow(BACKLOG, () => serve(run));
-        });
-      },
-      pageWrite(bytes, error) {
-        if (current !== run) return;
-        (error ? record.errors : record.output).push(bytes);
-        said.add(decoder.decode(bytes, { stream: true }));
-        run.editor.output(bytes);
-        if (first) {
-          first = false;
+    const current = new Run({
+      program, factory, code,
+      ready: (go) => screen.whenBelow(BACKLOG, go),
+      siteOf: (stack) => sources.siteOf(stack),
+      on: {
+        output(bytes) {
+          said.add(decoder.decode(bytes, { stream: true }));
+          editor.output(bytes);
+        },
+        started() {
           screen.then((done) => {
-            if (current === run && !run.over) statusLine.textContent = `${program} is running.`;
+            if (!current.over) statusLine.textContent = `${program} is running.`;
             done();
           });
-        }
+        },
+        waiting() {
+          draw();
+          said.prompt();
+        },
+        ended(status) {
+          draw();
+          statusLine.textContent = `${program} ${STATUS[status] ?? `ended with exit status ${status}`}.`;
+          again.hidden = false;
+          again.focus();
+        },
+        failed(error) {
+          statusLine.textContent = `${program} could not be started: ${error.message}`;
+          again.hidden = false;
+        },
       },
-      pageEnd(status) {
-        if (current === run) end(run, status);
-      },
-      instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code)).catch(failed);
-        return {};
-      },
-    };
-    function failed(error) {
-      if (current !== run) return;
-      statusLine.textContent = `${program} could not be started: ${error.message}`;
-      again.hidden = false;
-    }
-    run.module = hooks;
-    factory(hooks).catch(failed);
+    });
+    run = current;
+    editor = new LineEditor(terminal, screen, {
+      hand: (text) => current.hand(text === null ? null : encoder.encode(text)),
+      interrupt: () => current.end(130),
+    });
+    picture.follow(current.history, sources);
+    window.run = current.record;
     terminal.focus();
   }
 
-  // Draws the program's list, and keeps how long that took.
-  function draw(run) {
-    if (typeof run.module._picture !== "function") return;
-    const start = performance.now();
-    try {
-      picture.take(run.module);
-    } catch (error) {
-      console.error(`the picture of the list failed: ${error.message}`);
-    }
-    run.record.pictureTime = performance.now() - start;
-  }
-
-  function end(run, status) {
-    draw(run);
-    run.over = true;
-    run.record.status = status;
-    run.record.waiting = false;
-    statusLine.textContent = `${program} ${STATUS[status] ?? `ended with exit status ${status}`}.`;
-    again.hidden = false;
-    again.focus();
-  }
-
-  // Hands the waiting read as many whole lines as it can take, or the end
-  // of input; a line longer than the read takes goes in parts. The lines
-  // handed over and not yet read are run.queue from run.first on.
-  function serve(run) {
-    const reader = run.reader;
-    if (reader === null) return;
-    const { queue } = run;
-    if (run.first === queue.length) {
-      draw(run);
-      said.prompt();
-      run.record.waiting = true;
-      return;
-    }
-    run.reader = null;
-    run.record.waiting = false;
-    if (queue[run.first] === null) {
-      reader.resolve(new Uint8Array(0));
-      return;
-    }
-    const bytes = new Uint8Array(reader.size);
-    let size = 0;
-    while (run.first < queue.length && queue[run.first] !== null && size < reader.size) {
-      const line = queue[run.first];
-      const part = line.subarray(0, reader.size - size);
-      bytes.set(part, size);
-      size += part.length;
-      if (part.length < line.length) queue[run.first] = line.subarray(part.length);
-      else run.first += 1;
-    }
-    if (run.first > 4096 && run.first * 2 > queue.length) {
-      queue.splice(0, run.first);
-      run.first = 0;
-    }
-    reader.resolve(bytes.subarray(0, size));
-  }
-
-  function hand(run, bytes) {
-    run.queue.push(bytes);
-    serve(run);
-  }
+  // The sources shown beside the writes come once the program runs.
+  sources.load(bytes).then(() => picture.redraw(), (error) => console.error(`the program's source could not be loaded: ${error.message}`));
 
   // Keys the terminal does not hand to the program: Ctrl-C (Ctrl-Shift-C,
   // Cmd-C) over a selection copies it, and Escape then Tab (or Shift+Tab)
@@ -277,27 +248,24 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
   });
 
   terminal.onData((data) => {
-    const run = current;
     if (run === null || run.over) return;
     run.record.typed = true;
-    run.editor.feed(data);
+    editor.feed(data);
   });
 
   const keys = { "ctrl-c": "\x03", "ctrl-d": "\x04" };
   for (const button of document.querySelectorAll(".keys button")) {
     button.addEventListener("click", () => {
       terminal.focus();
-      if (current !== null && !current.over) current.editor.feed(keys[button.dataset.key]);
+      if (run !== null && !run.over) editor.feed(keys[button.dataset.key]);
     });
   }
-  document.getElementById("copy").addEventListener("click", () => {
-    copy(screenText(terminal), "Copied the session.");
-  });
+  part("copy").addEventListener("click", () => copy(screenText(terminal), "Copied the session."));
   again.addEventListener("click", start);
 
   // Leaving the page while a program runs and has been typed at asks first.
   window.addEventListener("beforeunload", (event) => {
-    if (current !== null && !current.over && current.record.typed) event.preventDefault();
+    if (run !== null && !run.over && run.record.typed) event.preventDefault();
   });
 
   // The row with the cursor stays in view while the terminal has the
@@ -305,7 +273,7 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
   let viewing = false;
   function cursorInView() {
     viewing = false;
-    if (!document.getElementById("terminal").contains(document.activeElement)) return;
+    if (!part("terminal").contains(document.activeElement)) return;
     const box = terminal.element.querySelector(".xterm-screen").getBoundingClientRect();
     const height = box.height / terminal.rows;
     const top = box.top + terminal.buffer.active.cursorY * height - height / 2;
@@ -330,26 +298,6 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
   window.visualViewport?.addEventListener("resize", resized);
 
   start();
-}
-
-// Puts text on the clipboard, and says so.
-async function copy(text, done) {
-  try {
-    await navigator.clipboard.writeText(text);
-  } catch {
-    const focused = document.activeElement;
-    const area = Object.assign(document.createElement("textarea"), { value: text });
-    document.body.append(area);
-    area.select();
-    const copied = document.execCommand("copy");
-    area.remove();
-    focused?.focus();
-    if (!copied) {
-      note.textContent = "The browser did not let the page copy.";
-      return;
-    }
-  }
-  note.textContent = done;
 }
 
 let loaded;

@@ -1,202 +1,217 @@
-// A picture of the program's list, drawn from the program's own nodes each
-// time it waits for input: the head node (the sentinel, whose value is
-// never set), each node with its value and its link to the next, and the
-// cursor. What the last command did is told apart by each node's address:
-// nodes added (+), values changed (~) and nodes removed (−), marked by a
-// colour and by a sign. A sentence beside it says the same in words. The
-// pictures of the run can be stepped back through, and saved as SVG or PNG.
+// The picture of the program's list, drawn from its own nodes: after each
+// command, and write by write within one, with the line of the program's
+// source that made each write. The head node (the sentinel, whose value is
+// never set), each node with its value and its link, the cursor; nodes
+// that a command works on apart from the list drawn below it; what a step
+// or a write did marked by a sign as well as a colour: + a node added,
+// ~ a value changed (with what it was), − a node removed, crossed out as it
+// is released, and the link just set. A sentence says the same in words.
 //
-// The module exports picture(), which fills a buffer of its own with the
-// list's count, the cursor's position (0 for none) and the sentinel's
-// address, then a record for each node it took: every node of a list of up
-// to 1,024, else those at each end and around the cursor.
+// Earlier and Later (Up and Down on the picture) go from command to
+// command, Home and End to the first and the last; Previous write and Next
+// write (Left and Right) go write by write, on into the next command and
+// back into the one before. The picture shown can be saved as SVG or PNG.
+
+import { SHOWN, characterText, count, sceneOf } from "./scene.js";
 
 const SVG = "http://www.w3.org/2000/svg";
-const WHOLE = 24;  // a list this long is drawn whole; of a longer one:
-const FIRST = 12;  // the first nodes,
-const LAST = 5;  // the last ones, and those next to the cursor
-const STEPS = 100;  // pictures kept to step back through
-const GHOSTS = 12;  // removed nodes drawn
-
-// The module's snapshot of the list.
-export function snapshot(module) {
-  const at = module._picture() >> 2;
-  const words = module.HEAP32;  // read after the call: memory may have grown
-  const [count, cursor, taken, head] = words.subarray(at, at + 4);
-  const nodes = [];
-  for (let record = at + 4; record < at + 4 + 4 * taken; record += 4) {
-    nodes.push({ position: words[record], address: words[record + 1] >>> 0, number: words[record + 2],
-      character: words[record + 3] & 0xff });
-  }
-  return { count, cursor, head: head >>> 0, nodes, whole: taken === count };
-}
-
-// What changed from one snapshot to the next, node by node where both hold
-// every node, else as far as the nodes they hold tell.
-function changes(before, after) {
-  const change = { added: new Set(), changed: new Map(), removed: [], moved: false, first: before === null };
-  if (before === null) return change;
-  const old = new Map(before.nodes.map((node) => [node.address, node]));
-  const grew = after.count - before.count;
-  for (const node of after.nodes) {
-    const was = old.get(node.address);
-    if (was === undefined) {
-      if (before.whole || grew > 0) change.added.add(node.address);
-    } else if (was.number !== node.number || was.character !== node.character) {
-      change.changed.set(node.address, was);
-    }
-  }
-  if (before.whole && after.whole) {
-    const kept = new Set(after.nodes.map((node) => node.address));
-    change.removed = before.nodes.filter((node) => !kept.has(node.address));
-    change.addedCount = change.added.size;
-    change.removedCount = change.removed.length;
-  } else {
-    change.addedCount = Math.max(0, grew);
-    change.removedCount = Math.max(0, -grew);
-  }
-  const under = (state) => state.nodes.find((node) => node.position === state.cursor)?.address ?? null;
-  change.moved = under(before) !== under(after);
-  return change;
-}
-
-// The positions drawn: all of a short list, else the first, those next to
-// the cursor and the last.
-function drawn(state) {
-  const { count, cursor } = state;
-  const wanted = (position) => count <= WHOLE || position <= FIRST || position > count - LAST ||
-    Math.abs(position - cursor) <= 1;
-  return state.nodes.filter((node) => wanted(node.position));
-}
-
-const number = (n) => n.toLocaleString("en");
-
-function character(code) {
-  if (code === 0) return "'\\0'";
-  if (code < 0x20 || code >= 0x7f) return `'\\x${code.toString(16).padStart(2, "0")}'`;
-  return `'${String.fromCharCode(code)}'`;
-}
 
 export class Picture {
   #program;
   #parts;
-  #last = null;  // the newest snapshot, which the next is held against
-  #steps = [];
-  #at = -1;
+  #history = null;
+  #steps = [];  // the history's, and the command in progress
+  #sources = null;
+  #characters = false;
+  #index = -1;  // the step shown
+  #write = null;  // its writes shown (0 before the first), or null for its result
+  #scene = null;
+  #snapshot = null;  // a build without the trace: the last snapshot, drawn as it is
 
-  // parts: the figure and the elements inside it: picture (a holder for
-  // the SVG), words, step, earlier, later, svg and png.
+  // parts: the figure and what is inside and beside it: picture (a holder
+  // for the SVG), words (what it shows, in full), said (a live sentence),
+  // step and write (where the picture is), the buttons earlier, later,
+  // previous, next, svg and png, and source (the code beside a write):
+  // file, code.
   constructor(program, parts) {
     this.#program = program;
     this.#parts = parts;
-    parts.earlier.addEventListener("click", () => this.#go(-1));
-    parts.later.addEventListener("click", () => this.#go(1));
+    const moves = {
+      ArrowUp: () => this.#go(this.#index - 1), ArrowDown: () => this.#go(this.#index + 1),
+      Home: () => this.#go(0), End: () => this.#go(Infinity),
+      ArrowLeft: () => this.#step(-1), ArrowRight: () => this.#step(1),
+    };
+    parts.earlier.addEventListener("click", moves.ArrowUp);
+    parts.later.addEventListener("click", moves.ArrowDown);
+    parts.previous.addEventListener("click", moves.ArrowLeft);
+    parts.next.addEventListener("click", moves.ArrowRight);
     parts.figure.addEventListener("keydown", (event) => {
-      if (event.target !== parts.figure) return;
-      if (event.key === "ArrowLeft") this.#go(-1);
-      else if (event.key === "ArrowRight") this.#go(1);
-      else return;
+      if (event.target !== parts.figure || !moves[event.key]) return;
+      moves[event.key]();
       event.preventDefault();
     });
     parts.svg.addEventListener("click", () => this.#save("svg"));
     parts.png.addEventListener("click", () => this.#save("png"));
   }
 
-  // Forgets the pictures of a run that is over.
-  clear() {
-    this.#last = null;
+  // Watches a new run: its history, and the sources of its list.
+  follow(history, sources) {
+    this.#history = history;
     this.#steps = [];
-    this.#at = -1;
+    this.#sources = sources;
+    this.#index = -1;
+    this.#write = null;
+    this.#scene = null;
+    this.#snapshot = null;
     this.#parts.picture.replaceChildren();
-    this.#parts.words.textContent = "";
-    this.#parts.step.textContent = "";
+    for (const part of ["words", "said", "step", "write"]) this.#parts[part].textContent = "";
+    this.#showSource(null);
+    this.#enable();
   }
 
-  // Takes a snapshot of the module's list, and shows it with what changed.
-  take(module) {
-    const state = snapshot(module);
-    const change = changes(this.#last, state);
-    this.#last = state;
-    const nodes = drawn(state);
-    const cursor = state.cursor === 0 ? null : state.nodes.find((node) => node.position === state.cursor);
-    this.#steps.push({ count: state.count, cursor: state.cursor, nodes, change, moved: change.moved && cursor !== null,
-      words: this.#words(state, change) });
-    if (this.#steps.length > STEPS) this.#steps.shift();
-    this.#at = this.#steps.length - 1;
+  // What is shown: the scene, for those who look (the tests).
+  get scene() {
+    return this.#scene;
+  }
+
+  // Shows the newest step, as the program is there now, or the command
+  // in progress, if it has written anything.
+  present(inProgress = null) {
+    if (!this.#history) return;
+    this.#characters = this.#history.characters;
+    this.#steps = inProgress ? [...this.#history.steps, inProgress] : this.#history.steps;
+    if (this.#steps.length === 0) return;
+    this.#index = this.#steps.length - 1;
+    this.#write = null;
     this.#show();
   }
 
-  // Draws the picture shown again, as wide as the figure is now.
+  // A build without the trace: the list as a snapshot holds it.
+  snapshot(taken) {
+    this.#snapshot = taken;
+    this.#show();
+  }
+
+  // Draws the picture shown again, as wide as the figure is now; once the
+  // sources have come, with the lines of the writes.
   redraw() {
-    if (this.#at >= 0) this.#show();
+    if (this.#index >= 0 || this.#snapshot) this.#show();
   }
 
-  #go(by) {
-    const to = this.#at + by;
-    if (to < 0 || to >= this.#steps.length) return;
-    this.#at = to;
+  #go(index) {
+    const steps = this.#steps;
+    const to = Math.max(0, Math.min(index, steps.length - 1));
+    if (steps.length === 0 || (to === this.#index && this.#write === null)) return;
+    this.#index = to;
+    this.#write = null;
     this.#show();
+  }
+
+  // One write on (by 1) or back (by -1), into the next or the last command
+  // at either end of one.
+  #step(by) {
+    const steps = this.#steps;
+    if (this.#index < 0) return;
+    const writes = (index) => steps[index].to - steps[index].from;
+    let index = this.#index;
+    let write = this.#write;
+    if (by > 0) {
+      if (write === null) {
+        if (index + 1 >= steps.length) return;
+        index += 1;
+        write = writes(index) > 0 ? 1 : null;
+      } else {
+        write = write + 1 > writes(index) ? null : write + 1;
+      }
+    } else if (write === null) {
+      write = writes(index);
+    } else if (write > 0) {
+      write -= 1;
+    } else {
+      if (index === 0) return;
+      index -= 1;
+      write = null;
+    }
+    this.#index = index;
+    this.#write = write;
+    this.#show();
+  }
+
+  #enable() {
+    const { earlier, later, previous, next } = this.#parts;
+    const steps = this.#steps;
+    const last = this.#index === steps.length - 1;
+    earlier.disabled = this.#index <= 0;
+    later.disabled = this.#index < 0 || last;
+    previous.disabled = this.#index < 0 || (this.#index === 0 && this.#write === 0) ||
+      (this.#index === 0 && this.#write === null && steps[0].to === steps[0].from);
+    next.disabled = this.#index < 0 || (last && this.#write === null);
   }
 
   #show() {
-    const step = this.#steps[this.#at];
-    const { picture, words, step: told, earlier, later } = this.#parts;
-    picture.replaceChildren(this.#draw(step));
-    const present = this.#at === this.#steps.length - 1;
-    told.textContent = `step ${this.#at + 1} of ${this.#steps.length}${present ? "" : " (the program is at the last)"}`;
-    words.textContent = step.words;
-    earlier.disabled = this.#at === 0;
-    later.disabled = present;
+    const { picture, words, said, step: told, write: where } = this.#parts;
+    if (this.#snapshot) {
+      const scene = snapshotScene(this.#snapshot, this.#program);
+      this.#scene = scene;
+      picture.replaceChildren(this.#draw(scene));
+      words.textContent = scene.words;
+      return;
+    }
+    const history = this.#history;
+    const steps = this.#steps;
+    const scene = sceneOf({ history, steps, sources: this.#sources, program: this.#program, characters: this.#characters },
+      this.#index, this.#write);
+    this.#scene = scene;
+    picture.replaceChildren(this.#draw(scene));
+    const { step } = scene;
+    const present = this.#index === steps.length - 1;
+    const dropped = history.dropped > 0 ? `; the ${count(history.dropped)} before it are no longer kept` : "";
+    told.textContent = `Step ${count(step.number)} of ${count(history.dropped + steps.length)}: ` +
+      `${step.start ? "the program starts" : step.label}${present ? "" : " (the program is at the last)"}` +
+      `${this.#index === 0 ? dropped : ""}`;
+    where.textContent = scene.ended
+      ? `${step.writes === 0 ? "No writes" : `${count(step.writes)} write${step.writes === 1 ? "" : "s"}`}: the command's result`
+      : scene.write ? `Write ${count(scene.write.number)} of ${count(step.writes)}` : "Before its first write";
+    words.textContent = scene.words;
+    said.textContent = scene.said;
+    this.#showSource(scene);
+    this.#enable();
+  }
+
+  // The code of the function that made the write shown, its line marked.
+  #showSource(scene) {
+    const { file, code } = this.#parts.source;
+    const site = scene?.site;
+    if (!site) {
+      file.textContent = scene?.write ? "" : "Step through a command's writes to see the line of the program that made each.";
+      code.replaceChildren();
+      return;
+    }
+    const { start } = site.function;
+    file.textContent = `${site.file}, in ${site.function.name}`;
+    code.replaceChildren(...this.#sources.lines(site.file, site.function).map((text, i) => {
+      const line = Object.assign(document.createElement("span"), { className: "line" });
+      const here = start + i === site.line;
+      line.append(Object.assign(document.createElement("span"), { className: "number", textContent: `${here ? "▶" : " "}${String(start + i).padStart(4)}  ` }),
+        document.createTextNode(text));
+      if (here) {
+        line.classList.add("current");
+        line.setAttribute("aria-current", "true");
+      }
+      line.append("\n");
+      return line;
+    }));
   }
 
   // What a node's box says: its number, and in jobentry its character.
   #lines(node) {
-    return this.#program === "jobentry" ? [String(node.number), character(node.character)] : [String(node.number)];
+    return this.#characters ? [String(node.number), characterText(node.character)] : [String(node.number)];
   }
 
-  #value(node) {
-    return this.#program === "jobentry" && node.character !== 0 ? `${node.number} and ${character(node.character)}`
-      : String(node.number);
-  }
-
-  #words(state, change) {
-    const { count, cursor } = state;
-    const values = (nodes) => nodes.map((node) => this.#value(node)).join(", ");
-    let list;
-    if (count === 0) {
-      list = "The list is empty: its head node links to none.";
-    } else {
-      const few = count <= 10 ? values(state.nodes)
-        : `${values(state.nodes.slice(0, 3))}, …, ${values(state.nodes.slice(-3))}`;
-      list = `The list holds ${number(count)} node${count === 1 ? "" : "s"} after its head node: ${few}.`;
-    }
-    const where = cursor === 0 ? "The cursor is on no node." : `The cursor is on node ${number(cursor)} of ${number(count)}.`;
-    if (change.first) return `${list} ${where}`;
-    const did = [];
-    const some = (n, what) => `${number(n)} ${what}${n === 1 ? "" : "s"}`;
-    const added = state.nodes.filter((node) => change.added.has(node.address));
-    if (change.addedCount > 0) {
-      did.push(`added ${some(change.addedCount, "node")}${state.whole ? ` (${values(added)})` : ""}`);
-    }
-    if (change.changed.size > 0) {
-      const changed = state.nodes.filter((node) => change.changed.has(node.address)).slice(0, 5)
-        .map((node) => `node ${number(node.position)} from ${this.#value(change.changed.get(node.address))} to ${this.#value(node)}`);
-      did.push(`changed ${some(change.changed.size, "value")} (${changed.join(", ")}${change.changed.size > 5 ? ", …" : ""})`);
-    }
-    if (change.removedCount > 0) {
-      const shown = change.removed.length > 0 ? ` (${values(change.removed.slice(0, 5))}${change.removed.length > 5 ? ", …" : ""})` : "";
-      did.push(`removed ${some(change.removedCount, "node")}${shown}`);
-    }
-    if (change.moved) did.push("moved the cursor");
-    const last = did.length === 0 ? "The last command changed nothing."
-      : `The last command ${did.length > 1 ? `${did.slice(0, -1).join(", ")} and ${did.at(-1)}` : did[0]}.`;
-    return `${list} ${where} ${last}`;
-  }
-
-  // The picture as SVG: the chain in rows as wide as the figure allows.
-  #draw(step) {
-    const jobs = this.#program === "jobentry";
-    const boxHeight = jobs ? 50 : 34;
+  // The scene as SVG: the chain in rows as wide as the figure allows, then
+  // the nodes apart from it, then those released.
+  #draw(scene) {
+    const boxHeight = this.#characters ? 50 : 34;
     const above = 26;  // room for the cursor's label
     const rowHeight = above + boxHeight + 30;
     const arrow = 28;
@@ -204,39 +219,46 @@ export class Picture {
     const width = Math.max(300, this.#parts.picture.clientWidth || 600);
     const cell = (text) => Math.max(56, 9 * text.length + 32);  // room for a sign in the corner
 
-    // What is drawn, in chain order: the head, the nodes with "… N more"
-    // where nodes are left out, and none at the end.
-    const items = [{ kind: "head", width: 60 }];
+    // What is drawn of the chain, in order: the head, the nodes with
+    // "… N more" where nodes are left out, and none at the end.
+    const items = [{ kind: "head", width: 60, address: scene.head }];
     let previous = 0;
-    for (const node of step.nodes) {
+    for (const node of scene.nodes) {
       if (node.position > previous + 1) {
-        const text = `… ${number(node.position - previous - 1)} more`;
+        const text = `… ${count(node.position - previous - 1)} more`;
         items.push({ kind: "more", text, width: cell(text) });
       }
       const lines = this.#lines(node);
-      items.push({ kind: "node", node, lines, width: Math.max(...lines.map(cell)) });
+      items.push({ kind: "node", node, address: node.address, lines, width: Math.max(...lines.map(cell)) });
       previous = node.position;
     }
-    if (step.count > previous) {
-      const text = `… ${number(step.count - previous)} more`;
+    if (scene.count > previous) {
+      const text = `… ${count(scene.count - previous)} more`;
       items.push({ kind: "more", text, width: cell(text) });
     }
     items.push({ kind: "none", width: 40 });
 
     let x = pad;
     let row = 0;
-    for (const item of items) {
+    const place = (item) => {
       if (x + item.width > width - pad && x > pad) {
         row += 1;
         x = pad + arrow;
       }
       Object.assign(item, { x, row, y: pad + row * rowHeight + above });
       x += item.width + arrow;
-    }
-    const ghosts = step.change.removed.slice(0, GHOSTS);
-    const height = pad * 2 + (row + 1) * rowHeight + (ghosts.length > 0 ? boxHeight + 30 : 0);
+    };
+    items.forEach(place);
+
+    // Below the chain: a row for each run of nodes apart from it, then the
+    // nodes released.
+    const rows = [];
+    for (const run of scene.apart) rows.push({ label: run.nodes[0]?.head ?? "apart from the list", run });
+    if (scene.released.length > 0) rows.push({ label: scene.ended ? "removed" : "released", released: scene.released });
+    const height = pad * 2 + (row + 1) * rowHeight + rows.length * (boxHeight + 40);
     const svg = element("svg", { xmlns: SVG, width, height, viewBox: `0 0 ${width} ${height}`, role: "img",
-      "aria-label": `The ${this.#program} list in memory`, "data-count": step.count });
+      "aria-label": `The ${this.#program} list in memory`, "data-count": scene.count,
+      "data-cursor": scene.cursor ?? "" });
     svg.append(element("style", {}, STYLE), defs(), element("rect", { class: "ground", width, height }));
 
     items.forEach((item, i) => {
@@ -246,7 +268,9 @@ export class Picture {
         const start = from.x + from.width;
         const path = from.row === item.row ? `M ${start} ${middle} H ${item.x - 2}`
           : `M ${start} ${from.y + boxHeight / 2} h ${arrow / 2} V ${from.y + boxHeight + 18} H ${pad + arrow / 2} V ${middle} H ${item.x - 2}`;
-        svg.append(element("path", { class: "link", d: path }));
+        const set = scene.link !== null && from.address === scene.link.from;
+        svg.append(element("path", { class: set ? "link set" : "link", d: path }));
+        if (set) svg.append(element("text", { class: "set-sign", x: start + arrow / 2, y: from.y + boxHeight / 2 - 6 }, "★"));
       }
       if (item.kind === "head") {
         svg.append(box(item, boxHeight, "head", ["head"]));
@@ -255,52 +279,69 @@ export class Picture {
       } else if (item.kind === "none") {
         svg.append(element("text", { class: "none", x: item.x + 4, y: middle + 5 }, "none"));
       } else {
-        svg.append(this.#node(item, boxHeight, step));
+        svg.append(this.#node(item, boxHeight, scene));
       }
     });
 
-    const cursor = items.find((item) => item.node?.position === step.cursor);
+    const cursor = items.find((item) => item.node?.position === scene.cursor);
     if (cursor) {
       const middle = cursor.x + cursor.width / 2;
-      const label = element("g", { class: `cursor${step.moved ? " moved" : ""}`, "data-position": step.cursor });
-      label.append(element("text", { x: middle, y: cursor.y - 12 }, step.moved ? "cursor (moved)" : "cursor"),
+      const label = element("g", { class: `cursor${scene.moved ? " moved" : ""}`, "data-position": scene.cursor });
+      label.append(element("text", { x: middle, y: cursor.y - 12 }, scene.moved ? "cursor (moved)" : "cursor"),
         element("path", { d: `M ${middle} ${cursor.y - 9} V ${cursor.y - 2}`, class: "pointer" }));
       svg.append(label);
     }
 
-    if (ghosts.length > 0) {
+    let y = pad + (row + 1) * rowHeight + 6;
+    for (const { label, run, released } of rows) {
       let gx = pad;
-      const gy = pad + (row + 1) * rowHeight + 6;
-      svg.append(element("text", { class: "label", x: gx, y: gy + boxHeight / 2 + 5 }, "removed"));
-      gx += 80;
-      for (const node of ghosts) {
+      svg.append(element("text", { class: "label", x: gx, y: y + boxHeight / 2 + 5 }, label));
+      gx += 9 * label.length + 20;
+      for (const node of run?.nodes ?? released) {
         const lines = this.#lines(node);
-        const item = { x: gx, y: gy, width: Math.max(...lines.map(cell)) };
-        const ghost = box(item, boxHeight, "node removed", lines, "−");
-        ghost.setAttribute("data-number", node.number);
-        ghost.setAttribute("data-character", node.character);
-        svg.append(ghost);
-        gx += item.width + 12;
+        const item = { x: gx, y, width: Math.max(...lines.map(cell)), node };
+        let group;
+        if (released) {
+          group = box(item, boxHeight, "node removed", lines, "−");
+          group.append(element("path", { class: "cross", d: `M ${item.x} ${item.y} L ${item.x + item.width} ${item.y + boxHeight}` }));
+        } else {
+          group = this.#node(item, boxHeight, scene, "apart");
+        }
+        group.setAttribute("data-number", node.number);
+        group.setAttribute("data-character", node.character);
+        svg.append(group);
+        gx += item.width;
+        if (run) {
+          const set = scene.link?.from === node.address;
+          svg.append(element("path", { class: set ? "link set" : "link", d: `M ${gx} ${y + boxHeight / 2} h ${arrow - 2}` }));
+          if (set) svg.append(element("text", { class: "set-sign", x: gx + arrow / 2, y: y + boxHeight / 2 - 6 }, "★"));
+          gx += arrow;
+        } else {
+          gx += 12;
+        }
       }
-      const more = step.change.removed.length - ghosts.length;
-      if (more > 0) svg.append(element("text", { class: "label", x: gx, y: gy + boxHeight / 2 + 5 }, `… and ${number(more)} more`));
+      const rest = run ? `${run.more > 0 ? `… ${count(run.more)} more, ` : ""}${run.linksTo}`
+        : scene.releasedMore > 0 ? `… and ${count(scene.releasedMore)} more` : "";
+      if (rest) svg.append(element("text", { class: "label", x: gx + 4, y: y + boxHeight / 2 + 5 }, rest));
+      y += boxHeight + 40;
+    }
+    if (scene.changedHidden > 0) {
+      svg.append(element("text", { class: "label", x: pad, y: height - 6 }, `and ${count(scene.changedHidden)} more changed`));
     }
     return svg;
   }
 
-  #node(item, boxHeight, step) {
+  #node(item, boxHeight, scene, where = null) {
     const { node } = item;
-    const { added, changed } = step.change;
-    const kind = added.has(node.address) ? "added" : changed.has(node.address) ? "changed" : null;
-    const group = box(item, boxHeight, `node${kind ? ` ${kind}` : ""}`, item.lines,
-      kind === "added" ? "+" : kind === "changed" ? "~" : null);
-    group.setAttribute("data-position", node.position);
+    const sign = node.mark === "added" ? "+" : node.mark === "changed" ? "~" : null;
+    const group = box(item, boxHeight, ["node", where, node.mark].filter(Boolean).join(" "), item.lines ?? this.#lines(node), sign);
+    if (node.position) group.setAttribute("data-position", node.position);
     group.setAttribute("data-number", node.number);
     group.setAttribute("data-character", node.character);
-    if (kind) group.setAttribute("data-change", kind);
-    if (kind === "changed") {
-      const was = changed.get(node.address);
-      const text = `was ${this.#lines(was).join(" ")}`;
+    if (node.mark) group.setAttribute("data-change", node.mark);
+    if (scene.write && scene.write.node === node.address) group.setAttribute("data-written", "");
+    if (node.mark === "changed") {
+      const text = `was ${this.#lines({ ...node, ...node.was }).join(" ")}`;
       group.append(element("text", { class: "was", x: item.x + item.width / 2, y: item.y + boxHeight + 16 }, text));
     }
     return group;
@@ -309,7 +350,8 @@ export class Picture {
   #save(format) {
     const svg = this.#parts.picture.querySelector("svg");
     if (!svg) return;
-    const name = `${this.#program}-step-${this.#at + 1}`;
+    const step = this.#scene?.step?.number ?? 1;
+    const name = `${this.#program}-step-${step}${this.#write ? `-write-${this.#write}` : ""}`;
     const text = new XMLSerializer().serializeToString(svg);
     const blob = new Blob([text], { type: "image/svg+xml" });
     if (format === "svg") {
@@ -328,6 +370,20 @@ export class Picture {
   }
 }
 
+// A snapshot drawn as it is, for a build without the trace.
+function snapshotScene(taken, program) {
+  const wanted = taken.count <= SHOWN.whole ? taken.nodes
+    : taken.nodes.filter(({ position }) => position <= SHOWN.first || position > taken.count - SHOWN.last ||
+      Math.abs(position - taken.cursor) <= 1);
+  const values = taken.nodes.slice(0, 3).map((node) => node.number).join(", ");
+  return {
+    program, count: taken.count, cursor: taken.cursor, moved: false, nodes: wanted, apart: [], released: [],
+    releasedMore: 0, changedHidden: 0, link: null, write: null, ended: true,
+    words: taken.count === 0 ? "The list is empty: its head node links to none."
+      : `The list holds ${count(taken.count)} nodes after its head node: ${values}${taken.count > 3 ? ", …" : ""}.`,
+  };
+}
+
 // The look of the picture, inside it, so that a saved picture keeps it.
 const STYLE = `
 text { font: 14px ui-monospace, "DejaVu Sans Mono", monospace; fill: #e6e6e6; text-anchor: middle; }
@@ -335,14 +391,18 @@ text { font: 14px ui-monospace, "DejaVu Sans Mono", monospace; fill: #e6e6e6; te
 .box { fill: #1b2026; stroke: #7d8894; stroke-width: 1.5; }
 .head .box { fill: #2a3038; stroke-dasharray: 4 3; }
 .head text { fill: #b8c2cc; }
+.apart .box { stroke-dasharray: 2 2; }
 .added .box { stroke: #5ad67d; stroke-width: 3; }
 .changed .box { stroke: #f0b84d; stroke-width: 3; }
 .removed .box { fill: none; stroke: #ff8f8f; stroke-dasharray: 5 4; }
 .removed text { fill: #ffb3b3; text-decoration: line-through; }
+.cross { stroke: #ff8f8f; stroke-width: 2; }
 .sign { font-weight: bold; font-size: 15px; }
 .added .sign { fill: #5ad67d; } .changed .sign { fill: #f0b84d; } .removed .sign { fill: #ff8f8f; text-decoration: none; }
 .was { fill: #f0b84d; font-size: 12px; }
 .link, .pointer { fill: none; stroke: #9aa5b1; stroke-width: 1.5; marker-end: url(#arrow); }
+.link.set { stroke: #c9a6ff; stroke-width: 3.5; }
+.set-sign { fill: #c9a6ff; font-size: 13px; }
 .cursor text { fill: #7cc4ff; } .cursor .pointer { stroke: #7cc4ff; }
 .cursor.moved text { font-weight: bold; }
 .more, .none, .label { fill: #b8c2cc; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Console.h"
+#include "ConsoleWatching.h"
 #include "MemoryConsole.h"
 
 namespace {
@@ -209,6 +210,28 @@ TEST(Console, OutputOrInputThatFailsEndsAtOnceWithStatus3) {
 
     // Standard error is for those failures only.
     EXPECT_EQ(converse("e", menuThenCommand).errors, "");
+}
+
+// What the program has taken of its input, counted across reads of any
+// size: a command, a number and the character after it left in place.
+TEST(Console, InputTaken) {
+    for (std::size_t chunk : {std::size_t{1} << 16, std::size_t{3}, std::size_t{1}}) {
+        std::vector<std::size_t> taken;
+        converse(
+            "  e 12 t",
+            [&taken] {
+                taken.push_back(console::watching::inputTaken());
+                console::readCommand();
+                taken.push_back(console::watching::inputTaken());
+                console::readNumber("? ");
+                taken.push_back(console::watching::inputTaken());
+                console::readCommand();
+                taken.push_back(console::watching::inputTaken());
+            },
+            handedInReadsOf(chunk));
+        EXPECT_EQ(taken, (std::vector<std::size_t>{0, 3, 6, 8}))
+            << "in reads of " << chunk << " bytes";
+    }
 }
 
 }  // namespace

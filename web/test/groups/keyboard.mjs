@@ -117,7 +117,7 @@ export default async function keyboard(t) {
       step: document.getElementById("step").textContent,
       log: [...document.querySelectorAll("#said p")].map((line) => line.textContent),
     }));
-    if (!/^step 1 of 1\b/.test(fresh.step)) faults.push(`after Start again the pictures should start anew: "${fresh.step}"`);
+    if (!/^Step 1 of 1: the program starts$/.test(fresh.step)) faults.push(`after Start again the pictures should start anew: "${fresh.step}"`);
     if (fresh.log.some((line) => line.includes("Enter a number"))) {
       faults.push(`after Start again the log should start anew: ${JSON.stringify(fresh.log.slice(-4))}`);
     }

@@ -1,0 +1,189 @@
+// A run of a program: its module, made with the functions it calls
+// (console/RawWeb.cpp, web/watch/Watched.cpp), the lines handed to it and
+// not yet read, and what it went through (history.js). When the run is
+// over, or left for a new one, it lets all of that go: the module waits
+// for good on a read that nothing answers.
+//
+// run.record is what the run shows those who look (window.run, for the
+// tests): what the program wrote (output and errors, apart from the
+// echo), whether it waits for input, its exit status once it ended, and
+// the snapshots of its list at the last two waits with the writes between.
+
+import { History } from "./history.js";
+import { readSnapshot } from "./memory.js";
+
+export class Run {
+  #module = null;
+  #queue = [];  // lines handed over and not yet read (null: the end of input), from #first on
+  #first = 0;
+  #reader = null;  // the read that waits: { size, resolve }
+  #input = [];  // every byte handed over, in parts
+  #handed = 0;  // how many
+  #decoder = new TextDecoder();
+  #on;
+  #ready;
+  #siteOf;
+  over = false;
+  inProgress = null;  // the command the program waits in the middle of, as far as it has gone
+  history;
+  record;
+
+  // factory and code: the program's module and its compiled code. ready(go)
+  // calls go once the terminal has drawn what the program wrote; siteOf
+  // finds where in the program's source a call stack was. on: the page's
+  // part: output(bytes, error), started(), waiting(), ended(status),
+  // failed(error).
+  constructor({ program, factory, code, ready, siteOf, on }) {
+    this.#on = on;
+    this.#ready = ready;
+    this.#siteOf = siteOf;
+    this.history = new History((from, to) => this.#label(from, to));
+    this.record = { program, output: [], errors: [], status: null, waiting: false, typed: false,
+      snapshots: [], writes: (from, to) => this.#writes(from, to) };
+    let started = false;
+    const hooks = {
+      pageRead: (size) => new Promise((resolve) => {
+        if (this.over) return;  // a run that is over waits for good
+        this.#reader = { size, resolve };
+        // A program that writes a lot waits here for the terminal to draw it.
+        this.#ready(() => this.#serve());
+      }),
+      pageWrite: (bytes, error) => {
+        if (this.over) return;
+        (error ? this.record.errors : this.record.output).push(bytes);
+        if (!started) {
+          started = true;
+          this.#on.started();
+        }
+        this.#on.output(bytes, error);
+      },
+      pageEnd: (status) => this.end(status),
+      traceWrite: (kind, node, value, site) => this.history.write(kind, node >>> 0, value, site >>> 0),
+      traceCommand: (taken, after, head, second) => this.history.command(taken >>> 0, after, head >>> 0, second >>> 0),
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code))
+          .catch((error) => this.#fail(error));
+        return {};
+      },
+    };
+    this.#module = hooks;
+    factory(hooks).catch((error) => this.#fail(error));
+  }
+
+  // Hands the program a line typed (bytes), or with null the end of input.
+  hand(bytes) {
+    if (this.over) return;
+    this.record.handedAt = performance.now();
+    this.#queue.push(bytes);
+    this.#serve();
+  }
+
+  // Ends the run with the exit status, as the program did or as Ctrl-C does.
+  end(status) {
+    if (this.over) return;
+    this.#look();
+    const last = this.record.snapshots.at(-1)?.snapshot;
+    this.history.finish(this.#handed, last ? last.count - last.cursor : null);
+    this.over = true;
+    this.#reader = null;
+    this.#queue = [];
+    this.record.status = status;
+    this.record.waiting = false;
+    this.#on.ended(status);
+  }
+
+  // Lets the run go, over or not: a new one takes its place.
+  dispose() {
+    if (!this.over) {
+      this.over = true;
+      this.#reader = null;
+      this.#queue = [];
+    }
+    this.#module = null;
+  }
+
+  #fail(error) {
+    if (this.over) return;
+    this.over = true;
+    this.#on.failed(error);
+  }
+
+  // Hands the waiting read as many whole lines as it can take, or the end
+  // of input; a line longer than the read takes goes in parts. With
+  // nothing to hand, the program waits: its list is looked at then.
+  #serve() {
+    const reader = this.#reader;
+    if (reader === null || this.over) return;
+    const queue = this.#queue;
+    if (this.#first === queue.length) {
+      this.#look();
+      this.record.waiting = true;
+      this.#on.waiting();
+      return;
+    }
+    this.#reader = null;
+    this.record.waiting = false;
+    if (queue[this.#first] === null) {
+      reader.resolve(new Uint8Array(0));
+      return;
+    }
+    const bytes = new Uint8Array(reader.size);
+    let size = 0;
+    while (this.#first < queue.length && queue[this.#first] !== null && size < reader.size) {
+      const line = queue[this.#first];
+      const part = line.subarray(0, reader.size - size);
+      bytes.set(part, size);
+      size += part.length;
+      if (part.length < line.length) queue[this.#first] = line.subarray(part.length);
+      else this.#first += 1;
+    }
+    if (this.#first > 4096 && this.#first * 2 > queue.length) {
+      queue.splice(0, this.#first);
+      this.#first = 0;
+    }
+    const given = bytes.subarray(0, size);
+    this.#input.push({ at: this.#handed, bytes: given });
+    this.#handed += size;
+    reader.resolve(given);
+  }
+
+  // Takes a snapshot of the program's list while it waits or as it ends,
+  // and holds what the trace says against it.
+  #look() {
+    const module = this.#module;
+    if (!module || typeof module._snapshot !== "function") return;
+    const snapshot = readSnapshot(module);
+    const { history } = this;
+    history.head = snapshot.head;
+    history.second = snapshot.second;
+    history.characters = snapshot.characters;
+    this.record.snapshots = [...this.record.snapshots.slice(-1), { end: history.end, snapshot }];
+    this.inProgress = history.inProgress(this.#handed, snapshot.count - snapshot.cursor);
+    if (!history.traced) return;
+    const faults = history.check(snapshot);
+    if (faults.length > 0) console.error(`the trace does not match the program's memory: ${faults.join("; ")}`);
+  }
+
+  // What was typed between two offsets of the input, on one line, cut
+  // short. Steps are labelled in order, so what comes before from is let go.
+  #label(from, to) {
+    const parts = this.#input.filter(({ at, bytes }) => at < to && at + bytes.length > from);
+    const text = parts.map(({ at, bytes }) => this.#decoder.decode(bytes.subarray(Math.max(0, from - at), to - at))).join("");
+    while (this.#input.length > 0 && this.#input[0].at + this.#input[0].bytes.length <= from) this.#input.shift();
+    const words = text.trim().split(/\s+/).join(" ");
+    return words.length > 40 ? `${words.slice(0, 39)}…` : words;
+  }
+
+  // The writes numbered from to to, as the tests read them: each with
+  // the line that made it, once the sources are there; null if some are
+  // no longer kept.
+  #writes(from, to) {
+    if (from < this.history.first) return null;
+    const writes = [];
+    for (let n = from; n < Math.min(to, this.history.end); n += 1) {
+      const { kind, node, value, site } = this.history.writeAt(n);
+      writes.push({ kind, node, value, site: this.#siteOf(this.history.stackOf(site)), stack: this.history.stackOf(site) });
+    }
+    return writes;
+  }
+}

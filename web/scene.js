@@ -1,0 +1,250 @@
+// What the picture shows of the nodes after a write, and says in words:
+// the chain from the head node (all of a short one; of a long one the
+// first, the last, those by the cursor and those the step changed), the
+// nodes apart from it that the step is working on, the nodes it released,
+// the cursor, and what the write or the step did.
+
+import { WRITE } from "./memory.js";
+import { chain } from "./history.js";
+
+// How much is drawn: a chain this long is drawn whole; of a longer one,
+// the first and last nodes, those next to the cursor, and up to `changed`
+// of the nodes the step changed, each with a neighbour on either side.
+export const SHOWN = Object.freeze({ whole: 24, first: 12, last: 5, changed: 8, apart: 12, released: 12 });
+
+export const count = (n) => n.toLocaleString("en");
+const some = (n, what) => `${count(n)} ${what}${n === 1 ? "" : "s"}`;
+
+export function characterText(code) {
+  if (code === 0) return "'\\0'";
+  if (code < 0x20 || code >= 0x7f) return `'\\x${code.toString(16).padStart(2, "0")}'`;
+  return `'${String.fromCharCode(code)}'`;
+}
+
+// The step a write belongs to, and the write's place in it.
+export function stepOf(history, at) {
+  const { steps } = history;
+  let low = 0;
+  let high = steps.length - 1;
+  while (low < high) {
+    const middle = (low + high + 1) >> 1;
+    if (steps[middle].from < at) low = middle;
+    else high = middle - 1;
+  }
+  return low;
+}
+
+// Where the cursor was once a step was over: the address of its node, or 0.
+function cursorAfter(history, steps, index) {
+  const step = steps[index];
+  if (!step || step.after === null || step.after === undefined) return null;
+  const nodes = chain(history.view(step.to), step.head);
+  return nodes.length - step.after > 0 ? nodes[nodes.length - step.after - 1] : 0;
+}
+
+// The scene of a step of steps (the history's, and the command in
+// progress): its result (write null), or the nodes after its first
+// `write` writes (0: as the step found them).
+export function sceneOf({ history, steps, sources, program, characters }, index, write = null) {
+  const step = steps[index];
+  const ended = write === null;
+  const at = ended ? step.to : step.from + write;
+  const view = history.view(at);
+  const { head } = step;
+  // The second list's heads: the one it had as the step began, and the
+  // one it has once it is over (a merge makes a new one).
+  const seconds = new Set([steps[index - 1]?.second ?? step.second, step.second].filter((address) => address !== 0));
+  const nodes = chain(view, head);
+  const positions = new Map(nodes.map((address, i) => [address, i + 1]));
+  const summary = history.summary(step);
+
+  // The writes of the step so far, and the one just made.
+  const touched = new Set();
+  const made = new Set();
+  for (let n = step.from; n < at; n += 1) {
+    const { kind, node } = history.writeAt(n);
+    touched.add(node);
+    if (kind === WRITE.made) made.add(node);
+  }
+  const current = !ended && write > 0 ? { ...history.writeAt(at - 1), number: write, of: step.to - step.from } : null;
+
+  // The cursor: where the step left it, once it is over; before, where it
+  // stood when the step began.
+  const cursorNode = ended ? cursorAfter(history, steps, index) : cursorAfter(history, steps, index - 1);
+  const cursor = cursorNode === null ? null : positions.get(cursorNode) ?? 0;
+  const before = cursorAfter(history, steps, index - 1);
+  const moved = ended && cursorNode !== null && before !== null && cursorNode !== before;
+
+  const describe = describer({ head, seconds, view, positions, made, characters });
+  const marks = new Map();
+  if (ended) {
+    for (const address of summary.made) if (positions.has(address)) marks.set(address, { mark: "added" });
+    for (const [address, was] of summary.changed) marks.set(address, { mark: "changed", was });
+  } else if (current) {
+    if (current.kind === WRITE.made) marks.set(current.node, { mark: "added" });
+    if (current.kind === WRITE.number || current.kind === WRITE.character) {
+      const was = { number: view.number(current.node), character: view.character(current.node) };
+      if (current.kind === WRITE.number) was.number = current.before;
+      else was.character = current.before;
+      marks.set(current.node, { mark: "changed", was });
+    }
+  }
+
+  const drawn = pick(nodes, cursor, ended ? [...marks.keys()] : current ? [current.node, current.kind === WRITE.link ? current.value >>> 0 : 0] : []);
+  const shown = drawn.map((position) => {
+    const address = nodes[position - 1];
+    return { position, address, number: view.number(address), character: view.character(address), ...marks.get(address) };
+  });
+  const changedHidden = ended ? [...marks.keys()].filter((address) => positions.has(address) && !drawn.includes(positions.get(address))).length : 0;
+
+  // Nodes apart from the chain that the step has made or written to, in
+  // the chains they form, with where each last one links.
+  const apart = [];
+  const away = [...touched].filter((address) => view.live(address) && !positions.has(address));
+  const awaySet = new Set(away);
+  const pointed = new Set(away.map((address) => view.next(address)));
+  for (const root of away.filter((address) => !pointed.has(address))) {
+    const run = [];
+    let node = root;
+    let more = 0;
+    for (; node !== 0 && awaySet.has(node); node = view.next(node)) {
+      if (run.length < SHOWN.apart) {
+        run.push({ address: node, number: view.number(node), character: view.character(node),
+          head: seconds.has(node) ? "the second list's head" : null, ...marks.get(node) });
+      } else {
+        more += 1;
+      }
+      awaySet.delete(node);
+    }
+    apart.push({ nodes: run, more, linksTo: node === 0 ? "none" : positions.has(node) ? `node ${positions.get(node)}` : "a node" });
+  }
+
+  // Released: by the write just made, or, once the step is over, every
+  // node it released that stood before it.
+  let released = [];
+  let releasedMore = 0;
+  if (current?.kind === WRITE.released) {
+    released = [{ address: current.node, number: view.number(current.node), character: view.character(current.node) }];
+  } else if (ended) {
+    released = summary.released.slice(0, SHOWN.released);
+    releasedMore = summary.released.length - released.length;
+  }
+
+  const link = current?.kind === WRITE.link ? { from: current.node, to: current.value >>> 0 } : null;
+  const site = current ? sources?.siteOf(history.stackOf(current.site)) ?? null : null;
+  const scene = {
+    program, characters, head, count: nodes.length, cursor, moved, nodes: shown, apart, released, releasedMore,
+    changedHidden, link, write: current, site, ended, at, position: write, seconds,
+    step: { ...step, index, writes: step.to - step.from },
+  };
+  return Object.assign(scene, wordsOf(scene, summary, describe, current));
+}
+
+// The positions drawn: all of a short chain; of a longer one the first and
+// the last, the cursor's with its neighbours, and those of the nodes asked
+// for (the ones the step changed) with theirs, up to SHOWN.changed.
+function pick(nodes, cursor, wanted) {
+  const n = nodes.length;
+  if (n <= SHOWN.whole) return nodes.map((_, i) => i + 1);
+  const positions = new Set();
+  const add = (position) => {
+    for (const p of [position - 1, position, position + 1]) if (p >= 1 && p <= n) positions.add(p);
+  };
+  for (let p = 1; p <= SHOWN.first; p += 1) positions.add(p);
+  for (let p = n - SHOWN.last + 1; p <= n; p += 1) positions.add(p);
+  if (cursor) add(cursor);
+  const index = new Map(nodes.map((address, i) => [address, i + 1]));
+  const asked = wanted.map((address) => index.get(address)).filter((position) => position !== undefined)
+    .sort((a, b) => a - b).slice(0, SHOWN.changed);
+  for (const position of asked) add(position);
+  return [...positions].sort((a, b) => a - b);
+}
+
+// Names a node as a sentence can: the head, a node of the chain by its
+// position, a node the step made, or one apart from the list.
+function describer({ head, seconds, view, positions, made, characters }) {
+  const value = (address) => characters && view.character(address) !== 0
+    ? `${view.number(address)} and ${characterText(view.character(address))}` : String(view.number(address));
+  return (address) => {
+    if (address === 0) return "none";
+    if (address === head) return "the head node";
+    if (seconds.has(address)) return made.has(address) ? "the second list's new head node" : "the second list's head node";
+    if (made.has(address)) return made.size === 1 ? "the new node" : `the new node holding ${value(address)}`;
+    if (positions.has(address)) return `node ${count(positions.get(address))}`;
+    return `the node holding ${value(address)}, apart from the list`;
+  };
+}
+
+// Where a write was made, as a sentence begins it.
+export function siteWords(site) {
+  return site ? `${site.file.split("/").at(-1)} line ${site.line}, in ${site.function.name}: ` : "";
+}
+
+// What a write did, in a few words.
+export function writeWords(write, describe, characters) {
+  const was = write.before;
+  switch (write.kind) {
+  case WRITE.made:
+    return `a new node is made, holding 0${characters ? " and '\\0'" : ""}, linked to none`;
+  case WRITE.number:
+    return `${describe(write.node)}'s number becomes ${write.value} (it was ${was})`;
+  case WRITE.character:
+    return `${describe(write.node)}'s character becomes ${characterText(write.value & 0xff)} (it was ${characterText(was & 0xff)})`;
+  case WRITE.link:
+    return `${describe(write.node)} links to ${describe(write.value >>> 0)}`;
+  default:
+    return `${describe(write.node)} is released`;
+  }
+}
+
+function wordsOf(scene, summary, describe, write) {
+  const { count: n, cursor, nodes, characters } = scene;
+  const value = (node) => characters && node.character !== 0 ? `${node.number} and ${characterText(node.character)}` : String(node.number);
+  let list;
+  if (n === 0) {
+    list = "The list is empty: its head node links to none.";
+  } else {
+    const values = nodes.map(value);
+    const few = n <= 10 ? values.join(", ") : `${values.slice(0, 3).join(", ")}, …, ${values.slice(-3).join(", ")}`;
+    list = `The list holds ${some(n, "node")} after its head node: ${few}.`;
+  }
+  const where = cursor === null ? "" : cursor === 0 ? " The cursor is on no node." : ` The cursor is on node ${count(cursor)} of ${count(n)}.`;
+  const { step } = scene;
+  const label = step.start ? "the program's start" : step.label;
+  if (!scene.ended) {
+    if (!write) return { words: `${list}${where} Before ${label}, whose first write comes next.`, said: `Before ${label}.` };
+    const what = `${siteWords(scene.site)}${writeWords(write, describe, characters)}`;
+    return { words: `${list}${where} Write ${write.number} of ${write.of} of ${label}: ${what}.`, said: brief(`${what}.`) };
+  }
+  const did = [];
+  const added = nodes.filter((node) => node.mark === "added");
+  const heads = [...summary.made].filter((address) => address === scene.head || scene.seconds.has(address));
+  const madeCount = summary.made.size - heads.length;
+  if (heads.includes(scene.head)) did.push("made the head node");
+  if (heads.some((address) => address !== scene.head)) did.push("made the second list's head node");
+  if (madeCount > 0) did.push(`added ${some(madeCount, "node")}${added.length === madeCount && madeCount <= 5 ? ` (${added.map(value).join(", ")})` : ""}`);
+  if (summary.changed.size > 0) {
+    const shown = nodes.filter((node) => node.mark === "changed").slice(0, 5)
+      .map((node) => `node ${count(node.position)} from ${value({ ...node, ...node.was })} to ${value(node)}`);
+    const rest = summary.changed.size - shown.length;
+    did.push(`changed ${some(summary.changed.size, "value")}${shown.length > 0 ? ` (${shown.join(", ")}${rest > 0 ? `, and ${count(rest)} more` : ""})` : ""}`);
+  }
+  const removed = summary.released.filter((node) => !scene.seconds.has(node.address));
+  if (removed.length < summary.released.length) did.push("released the second list's head node");
+  if (removed.length > 0) {
+    const shown = removed.slice(0, 5).map(value);
+    did.push(`removed ${some(removed.length, "node")} (${shown.join(", ")}${removed.length > 5 ? ", …" : ""})`);
+  }
+  if (summary.madeAndReleased > 0) did.push(`made and released ${some(summary.madeAndReleased, "node")} of its own`);
+  if (scene.moved) did.push("moved the cursor");
+  const done = did.length === 0 ? "changed nothing in the list"
+    : did.length > 1 ? `${did.slice(0, -1).join(", ")} and ${did.at(-1)}` : did[0];
+  const subject = step.start ? "The program's start" : `The command ${label}`;
+  return { words: `${list}${where} ${subject} ${done}.`, said: brief(`${subject} ${done}.`) };
+}
+
+// A sentence cut to about 200 characters, at a word.
+function brief(sentence) {
+  if (sentence.length <= 200) return sentence;
+  return `${sentence.slice(0, 199).replace(/\s+\S*$/, "")}…`;
+}

@@ -1,0 +1,199 @@
+// A command stepped write by write: one step a command, the writes each
+// command makes today with the line of the list's source that made each,
+// and what the picture, its sentence and the code beside it show as a
+// person steps through them.
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { ended, enter, paste, settled, until } from "../harness.mjs";
+import { WRITE, pictureOf, sourced } from "../drawn.mjs";
+
+const KIND = Object.fromEntries(Object.entries(WRITE).map(([name, kind]) => [kind, name]));
+
+// The writes each command makes on a list of 1, 2 and 3 (cursor on 3), or
+// in jobentry on the list of one case: kind, function and line, in order;
+// and the methods the command calls, in which each write must be made
+// (itself, or a method it called).
+const ADD = (n) => [`made add ${n}`, `number add ${n + 1}`, `link add ${n + 3}`, `link add ${n + 4}`];
+const WRITES = {
+  linkedlist: [
+    ["e 4", ["add"], ADD(15)],
+    ["i", ["reverse"], ["number reverse 53", "number reverse 53", "number reverse 53"]],
+    ["c", ["copy"], ["made List 7", ...ADD(15), ...ADD(15), ...ADD(15), "released copy 77", "released copy 77",
+      "released copy 77", "released copy 77"]],
+    ["a", ["add", "addLists", "List"], [...ADD(15), ...ADD(15), ...ADD(15), ...ADD(15), ...ADD(15),
+      "link addLists 62", "released addLists 63", "made List 7"]],
+    ["r 9 2", ["replace"], ["number replace 91"]],
+    ["d 2", ["remove"], ["link remove 111", "released remove 112"]],
+    ["s 2", [], []],
+    ["t", [], []],
+  ],
+  jobentry: [
+    ["e Bob B2 3", ["add1", "add2", "add"], ["made newNode 23", "character add1 15", "link link 28", "link link 29",
+      "made newNode 23", "character add1 15", "link link 28", "link link 29",
+      "made newNode 23", "number add 9", "link link 28", "link link 29"]],
+  ],
+};
+const BEFORE = { linkedlist: ["e 1", "e 2", "e 3"], jobentry: ["e Ann A1 5"] };
+const SOURCE = { linkedlist: "linkedlist/LinkedList.cpp", jobentry: "jobentry/JobEntry.cpp" };
+
+// The writes of the last step, as the page was told them.
+function lastWrites(page) {
+  return page.evaluate(() => {
+    const [before, after] = window.run.snapshots;
+    return window.run.writes(before.end, after.end);
+  });
+}
+
+export default async function steps(t) {
+  for (const [program, commands] of Object.entries(WRITES)) {
+    await t.check(`steps.${program}.writes`, async (faults, open) => {
+      const page = await open({ program });
+      await sourced(page);
+      const source = readFileSync(path.join(t.source, SOURCE[program]), "utf8").split("\n");
+      for (const [command, methods, expected] of commands) {
+        for (const line of BEFORE[program]) await enter(page, line);
+        await enter(page, command);
+        const writes = await lastWrites(page);
+        const got = writes.map(({ kind, site }) => `${KIND[kind]} ${site?.function.name} ${site?.line}`);
+        if (got.join("; ") !== expected.join("; ")) {
+          faults.push(`${command} should write ${expected.join("; ")}`, `  it writes ${got.join("; ")}`);
+        }
+        for (const { site } of writes) {
+          if (!site) continue;
+          if (site.text !== source[site.line - 1]) faults.push(`${command}: line ${site.line} should read "${source[site.line - 1]}", the page shows "${site.text}"`);
+          if (![site.function.name, ...site.callers].some((name) => methods.includes(name))) {
+            faults.push(`${command}: a write made in ${site.function.name} (called from ${site.callers.join(", ") || "the command loop"}) lies outside ${methods.join(", ")}`);
+          }
+        }
+        await page.keyboard.press("Control+D");
+        await ended(page);
+        await page.click("#again");
+        await settled(page);
+      }
+    });
+  }
+
+  await t.check("steps.one-a-command", async (faults, open) => {
+    // A command whose parts come on lines of their own is one step,
+    // labelled with all that was typed for it; in the middle of it, the
+    // picture shows it as far as it has gone.
+    const page = await open({ program: "jobentry" });
+    const step = () => page.textContent("#step");
+    await enter(page, "e");
+    await enter(page, "Ann");
+    let label = await step();
+    if (label !== "Step 2 of 2: e Ann …") faults.push(`in the middle of a case, the picture should show it as far as it has gone: "${label}"`);
+    const half = await pictureOf(page);
+    if (half.count !== 1) faults.push(`after the name, one node: ${half.count}`);
+    await enter(page, "A1");
+    await enter(page, "5");
+    label = await step();
+    if (label !== "Step 2 of 2: e Ann A1 5") faults.push(`the case should be one step, labelled e Ann A1 5: "${label}"`);
+
+    const list = await open({ program: "linkedlist" });
+    for (const line of ["e", "5", "r", "9", "1"]) await enter(list, line);
+    const labels = await list.evaluate(() => {
+      const steps = [];
+      for (const button = document.getElementById("earlier"); !button.disabled; button.click()) {
+        steps.push(document.getElementById("step").textContent);
+      }
+      steps.push(document.getElementById("step").textContent);
+      return steps;
+    });
+    if (labels.join(" | ") !== "Step 3 of 3: r 9 1 | Step 2 of 3: e 5 (the program is at the last) | Step 1 of 3: the program starts (the program is at the last)") {
+      faults.push(`e, 5, r, 9 and 1 on lines of their own should make two steps, e 5 and r 9 1: ${labels.join(" | ")}`);
+    }
+  });
+
+  await t.check("steps.write-by-write", async (faults, open) => {
+    const page = await open({ program: "linkedlist" });
+    await sourced(page);
+    for (const line of ["e 1", "e 2"]) await enter(page, line);
+    await page.focus("#figure");
+    // e 2, write by write from its end: each with its line, the sentence
+    // and what the picture shows.
+    const expected = [
+      ["ArrowLeft", "Write 4 of 4", "LinkedList.cpp line 19, in add: node 1 links to the new node.",
+        "previous->setNext(node);", { chain: 2, apart: 0, set: 1 }],
+      ["ArrowLeft", "Write 3 of 4", "LinkedList.cpp line 18, in add: the new node links to none.",
+        "node->setNext(previous->getNext());", { chain: 1, apart: 1, set: 1 }],
+      ["ArrowLeft", "Write 2 of 4", "LinkedList.cpp line 16, in add: the new node's number becomes 2 (it was 0).",
+        "node->set(value);", { chain: 1, apart: 1, set: 0 }],
+      ["ArrowLeft", "Write 1 of 4", "LinkedList.cpp line 15, in add: a new node is made, holding 0, linked to none.",
+        "Node* node = new Node;", { chain: 1, apart: 1, set: 0 }],
+      ["ArrowLeft", "Before its first write", "Before e 2.", null, { chain: 1, apart: 0, set: 0 }],
+    ];
+    for (const [key, where, said, line, shows] of expected) {
+      await page.keyboard.press(key);
+      const shown = await pictureOf(page);
+      const got = { chain: shown.nodes.length, apart: shown.apart.length, set: Math.min(shown.set, shown.setSigns) };
+      if (shown.write !== where || shown.said !== said || (line !== null && !shown.line?.endsWith(line)) || JSON.stringify(got) !== JSON.stringify(shows)) {
+        faults.push(`${key} to "${where}": "${said}" beside ${line}, ${JSON.stringify(shows)}`,
+          `  got "${shown.write}": "${shown.said}" beside ${shown.line}, ${JSON.stringify(got)}`);
+      }
+    }
+    await page.keyboard.press("ArrowLeft");
+    if (!(await pictureOf(page)).step.startsWith("Step 2 of 3: e 1")) faults.push("Left before a command's first write should go to the one before");
+    await page.click("#next-write");
+    if ((await pictureOf(page)).write !== "Write 1 of 4") faults.push("Next write from a command's result should go to the next one's first write");
+
+    // A node released is crossed out, then gone; the copy is built apart
+    // and released; the second list's nodes join the chain.
+    await page.focus(".xterm-helper-textarea");
+    for (const line of ["e 5", "d 5"]) await enter(page, line);
+    await page.focus("#figure");
+    await page.keyboard.press("ArrowLeft");
+    let shown = await pictureOf(page);
+    if (shown.removed.length !== 1 || shown.removed[0].number !== 5 || shown.nodes.some((node) => node.number === 5)) {
+      faults.push(`d 5, at its release: the node holding 5 should be crossed out, apart from the chain: ${JSON.stringify(shown.removed)}`);
+    }
+    await page.focus(".xterm-helper-textarea");
+    for (const line of ["e 5", "e 6", "e 5", "d 5"]) await enter(page, line);
+    await page.focus("#figure");
+    await page.keyboard.press("ArrowLeft");
+    await page.keyboard.press("ArrowLeft");
+    shown = await pictureOf(page);
+    if (shown.removed.length !== 0 || shown.set !== 1) faults.push(`d 5, at the second unlinking: the first node released should be gone: ${JSON.stringify(shown.removed)}`);
+
+    await page.focus(".xterm-helper-textarea");
+    await enter(page, "c");
+    await page.focus("#figure");
+    for (let i = 0; i < 5; i += 1) await page.keyboard.press("ArrowLeft");  // to before its four releases
+    shown = await pictureOf(page);
+    if (shown.apart.length !== 4 || shown.apart.map((node) => node.number).join() !== "0,1,2,6") {
+      faults.push(`c, once built: the copy's head and its three nodes apart from the list: ${JSON.stringify(shown.apart.map((node) => node.number))}`);
+    }
+    await page.focus(".xterm-helper-textarea");
+    await enter(page, "a");
+    await page.focus("#figure");
+    await page.keyboard.press("ArrowLeft");
+    await page.keyboard.press("ArrowLeft");
+    await page.keyboard.press("ArrowLeft");
+    shown = await pictureOf(page);
+    if (shown.count !== 8 || !shown.said.includes("in addLists: node 3 links to")) {
+      faults.push(`a, at its link: the second list's nodes join the chain, 8 nodes: ${shown.count}, "${shown.said}"`);
+    }
+    await page.keyboard.press("ArrowRight");
+    shown = await pictureOf(page);
+    if (shown.removed.length !== 1 || !shown.said.includes("the second list's head node is released")) {
+      faults.push(`a, next: the second list's head node released: "${shown.said}"`);
+    }
+  });
+
+  await t.check("steps.kept", async (faults, open) => {
+    // The last thousand commands are kept; the page says when older ones
+    // have gone.
+    const page = await open({ program: "linkedlist" });
+    await paste(page, "t\n".repeat(1200));
+    await until(page, () => window.run.waiting && document.getElementById("step").textContent.startsWith("Step 1,201 of"), null,
+      "the picture of the last of 1,200 commands");
+    await page.focus("#figure");
+    await page.keyboard.press("Home");
+    const first = await page.textContent("#step");
+    const match = /^Step ([\d,]+) of 1,201: t.*the ([\d,]+) before it are no longer kept$/.exec(first);
+    const kept = match && 1201 - Number(match[1].replaceAll(",", "")) + 1;
+    if (!match || kept < 200 || Number(match[2].replaceAll(",", "")) !== 1201 - kept) {
+      faults.push(`the first step kept should say how many went before it, and at least 200 should stay: "${first}"`);
+    }
+  });
+}

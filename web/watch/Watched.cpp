@@ -1,0 +1,241 @@
+#include "Watched.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "ConsoleWatching.h"
+
+// The boundary between the web page and a program, on the program's side;
+// web/memory.js reads it on the page's side.
+//
+// Snapshot: while the program waits for input, the page calls snapshot(),
+// which walks the working list from its head into a buffer of this unit's
+// own: a header, then a record for each node it took (all of them, for a
+// list of up to wholeSnapshot nodes; else those at each end and around
+// the cursor).
+//
+// Trace: every write a command makes to a node reaches the page as it
+// happens, through Module.traceWrite(kind, node, value, site): a node
+// made, a number or a character set, a link set, a node released. The
+// program's units do not know of it: the build links them with their
+// calls to Node's constructor and setters, and to operator delete,
+// rerouted to the functions here (the linker's --wrap), which pass each
+// call on and tell the page. Node's own code, and the list's, are as they
+// are everywhere.
+//
+// Where a write was made is a site: the page finds the source line of a
+// site by the call stack, once, and knows it again by its number. A site's
+// number is the block of code the list's method was in (the list's units
+// are built with clang's coverage guards, one a block), how many writes it
+// had made there (within a block, calls come in one order), and the blocks
+// its callers called it from. The list's units are also built to call us
+// at each function's entry and exit, so that a method that comes back from
+// a call is known to be in its own block again.
+//
+// Commands: each time the program reads a command, the page is told how
+// much input it has taken, how many nodes follow the cursor, and the
+// lists' heads, through Module.traceCommand(taken, after, head, second):
+// the command before it is over.
+
+namespace {
+
+enum class Write : std::int32_t { made = 0, number = 1, character = 2, link = 3, released = 4 };
+
+// clang-format off
+EM_JS(void, traceWrite, (int kind, const void* node, int value, std::uint32_t site), {
+    if (Module.traceWrite) Module.traceWrite(kind, node, value, site);
+});
+
+EM_JS(void, traceCommand, (std::uint32_t taken, int after, const void* head, const void* second), {
+    if (Module.traceCommand) Module.traceCommand(taken, after, head, second);
+});
+// clang-format on
+
+watched::Nodes nodes{};
+watched::List working;
+watched::List second;
+
+// Where the code being run stands: the block it is in (its guard, 0 for
+// none known) and the writes it has made there.
+struct Place {
+    std::uint32_t guard = 0;
+    std::uint32_t writes = 0;
+};
+Place here;
+Place beforeBlock;               // where it stood before the block it is in began
+bool blockBegan = false;         // whether nothing has happened since a block began
+std::array<Place, 256> callers;  // where each caller stands, the innermost last
+std::size_t depth = 0;
+
+// The number of the site of a write now made: where the code stands, and
+// where each of its callers in the list's units stood when it called, so
+// that a method called from two places makes two sites.
+std::uint32_t site() {
+    blockBegan = false;
+    if (here.guard == 0) return 0;
+    std::uint32_t number = here.guard << 8 | std::min<std::uint32_t>(here.writes++, 255);
+    for (std::size_t i = 0; i < std::min(depth, callers.size()); ++i) {
+        number = (number ^ callers[i].guard) * 0x9E3779B1U;
+    }
+    return number == 0 ? 1 : number;
+}
+
+void tell(Write kind, const void* node, std::int32_t value) {
+    traceWrite(static_cast<int>(kind), node, value, site());
+}
+
+// A snapshot's layout: 32-bit words, a header and then the records.
+struct Record {
+    std::int32_t position;  // 1 for the node after the sentinel
+    std::uint32_t address;
+    std::int32_t number;
+    std::int32_t character;  // 0 where nodes hold none
+    std::uint32_t next;      // 0 for none
+};
+
+constexpr int wholeSnapshot = 1024;  // a list this long is taken whole; of a longer one,
+constexpr int ends = 64;             // the nodes at each end
+constexpr int aroundCursor = 32;     // and those this near the cursor
+static_assert(2 * ends + 2 * aroundCursor + 1 <= wholeSnapshot, "a longer list's nodes fit");
+
+struct Snapshot {
+    std::int32_t count;       // the nodes of the working list's chain
+    std::int32_t cursor;      // the position of the node under the cursor, or 0 for none
+    std::int32_t taken;       // how many records follow
+    std::uint32_t head;       // the working list's sentinel
+    std::uint32_t second;     // the second list's sentinel, or 0
+    std::int32_t characters;  // 1 if the nodes hold characters
+    std::array<Record, wholeSnapshot> records;
+};
+
+Snapshot taken;
+
+std::uint32_t addressOf(const void* node) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(node));
+}
+
+}  // namespace
+
+void watched::watch(const Nodes& given, const List& list, const List& other) {
+    nodes = given;
+    working = list;
+    second = other;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const Snapshot* snapshot() {
+    taken = Snapshot{};
+    if (working.list == nullptr) return &taken;
+    const void* head = working.head(working.list);
+    std::int32_t count = 0;
+    for (const void* node = nodes.next(head); node != nullptr; node = nodes.next(node)) ++count;
+    const std::int32_t cursor = count - working.after(working.list);
+    taken.count = count;
+    taken.cursor = cursor;
+    taken.head = addressOf(head);
+    taken.second = second.list == nullptr ? 0 : addressOf(second.head(second.list));
+    taken.characters = nodes.character != nullptr ? 1 : 0;
+    std::int32_t position = 1;
+    for (const void* node = nodes.next(head); node != nullptr;
+         node = nodes.next(node), ++position) {
+        const bool near = position <= ends || position > count - ends ||
+                          (position >= cursor - aroundCursor && position <= cursor + aroundCursor);
+        if ((count <= wholeSnapshot || near) && taken.taken < wholeSnapshot) {
+            const void* next = nodes.next(node);
+            taken.records[static_cast<std::size_t>(taken.taken++)] =
+                Record{position, addressOf(node), nodes.number(node),
+                       nodes.character != nullptr ? nodes.character(node) : 0, addressOf(next)};
+        }
+    }
+    return &taken;
+}
+
+// What the build reroutes, under the linker's names for them: Node's
+// constructor (which returns the node, as constructors do in WebAssembly's
+// C++ ABI), Node's setters, operator delete and console::readCommand().
+// A program whose Node has no set1() never calls it.
+extern "C" {
+
+void* __real__ZN4NodeC2Ev(void* node);
+void __real__ZN4Node3setEi(void* node, int value);
+__attribute__((weak)) void __real__ZN4Node4set1Ec(void* node, char value);
+void __real__ZN4Node7setNextEPS_(void* node, void* next);
+void __real__ZdlPv(void* block);
+char __real__ZN7console11readCommandEv();
+
+void* __wrap__ZN4NodeC2Ev(void* node) {
+    void* made = __real__ZN4NodeC2Ev(node);
+    tell(Write::made, node, 0);
+    return made;
+}
+
+void __wrap__ZN4Node3setEi(void* node, int value) {
+    tell(Write::number, node, value);
+    __real__ZN4Node3setEi(node, value);
+}
+
+void __wrap__ZN4Node4set1Ec(void* node, char value) {
+    tell(Write::character, node, static_cast<unsigned char>(value));
+    __real__ZN4Node4set1Ec(node, value);
+}
+
+void __wrap__ZN4Node7setNextEPS_(void* node, void* next) {
+    tell(Write::link, node, static_cast<std::int32_t>(addressOf(next)));
+    __real__ZN4Node7setNextEPS_(node, next);
+}
+
+// Every block released, a node or not: the page knows which are nodes.
+void __wrap__ZdlPv(void* block) {
+    if (block != nullptr) tell(Write::released, block, 0);
+    __real__ZdlPv(block);
+}
+
+char __wrap__ZN7console11readCommandEv() {
+    if (working.list != nullptr) {
+        traceCommand(static_cast<std::uint32_t>(console::watching::inputTaken()),
+                     working.after(working.list), working.head(working.list),
+                     second.list == nullptr ? nullptr : second.head(second.list));
+    }
+    return __real__ZN7console11readCommandEv();
+}
+
+// The coverage guards of the list's units: each is numbered once, and a
+// block that begins makes its guard the place.
+void __sanitizer_cov_trace_pc_guard_init(std::uint32_t* start, std::uint32_t* stop) {
+    static std::uint32_t numbered = 0;
+    for (std::uint32_t* guard = start; guard < stop; ++guard) {
+        if (*guard == 0) *guard = ++numbered;
+    }
+}
+
+void __sanitizer_cov_trace_pc_guard(std::uint32_t* guard) {
+    beforeBlock = here;
+    here = Place{*guard, 0};
+    blockBegan = true;
+}
+
+// A function's entry comes just after its first block began: its caller
+// stood where it was before that block.
+void __cyg_profile_func_enter(void* /*function*/, void* /*caller*/) {
+    if (depth < callers.size()) callers[depth] = blockBegan ? beforeBlock : here;
+    if (!blockBegan) here = Place{};
+    blockBegan = false;
+    ++depth;
+}
+
+void __cyg_profile_func_exit(void* /*function*/, void* /*caller*/) {
+    if (depth == 0) return;
+    --depth;
+    if (depth < callers.size()) here = callers[depth];
+    blockBegan = false;
+}
+
+// The entry and exit calls name their caller by its return address, which
+// WebAssembly does not have, and which emscripten would find from a stack
+// trace on every call: the calls here need none.
+void* emscripten_return_address(int /*level*/) { return nullptr; }
+
+}  // extern "C"
