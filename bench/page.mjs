@@ -7,8 +7,15 @@
 // W8: the milliseconds that the picture of the list takes after a command
 // (the snapshot of the program's nodes, and its drawing), as the page
 // times it, for a command a round on lists of 10, 100,000 and 1,000,000.
+// W9: the milliseconds from Enter to the picture with the command's steps,
+// as the page times them (from handing the line over to the end of the
+// drawing), with the trace, beside the same build without it (the
+// snapshots alone: linkedlist_untraced, a test-only copy served from
+// TEST/modules), round by round: e on a 10-node list, i on 1,000 and on
+// 100,000 nodes.
 // Prints {"menu": [...], "empty": [...], "words": [...],
-// "picture": {"10": [...], "100000": [...], "1000000": [...]}}.
+// "picture": {"10": [...], "100000": [...], "1000000": [...]},
+// "steps": {"e on 10": {"traced": [...], "untraced": [...]}, ...}}.
 // usage: node bench/page.mjs SITE TEST ROUNDS PROMPT
 //   TEST is the web build's folder of the browser test, whose serve.mjs
 //   serves the site and starts Chromium; PROMPT is linkedlist's command
@@ -22,7 +29,7 @@ const [site, test, rounds, prompt] = [process.argv[2], process.argv[3], Number(p
 const { launch, serve } = await import(pathToFileURL(path.join(test, "serve.mjs")));
 const scratch = mkdtempSync(path.join(tmpdir(), "page-"));
 writeFileSync(path.join(scratch, "empty.html"), "<!doctype html><title>empty</title><p>empty</p>");
-const { server, address } = await serve([site, scratch]);
+const { server, address } = await serve([site, scratch, path.join(test, "modules")]);
 const browser = await launch();
 const SLOW = { offline: false, latency: 400, downloadThroughput: 50_000, uploadThroughput: 50_000 };
 const times = { menu: [], empty: [], words: [] };
@@ -70,6 +77,43 @@ try {
       times.picture[nodes].push(await page.evaluate(() => window.run.pictureTime));
     }
     await page.close();
+  }
+
+  // A page of the program with a list of n nodes; command(line) types the
+  // line and gives the milliseconds from Enter to the picture drawn.
+  const listOf = async (program, n) => {
+    const page = await browser.newPage();
+    await page.goto(`${address}?program=${program}`);
+    const drawn = (count) => page.waitForFunction((at) => window.run?.waiting && window.run.drawnAt > (window.run.handedAt ?? 0)
+      && document.querySelector("#picture svg")?.dataset.count === String(at), count, { timeout: 600_000 });
+    await drawn(0);
+    await page.evaluate((count) => {
+      const transfer = new DataTransfer();
+      transfer.setData("text/plain", Array.from({ length: count }, (_, i) => `e ${i}\n`).join(""));
+      document.querySelector(".xterm-helper-textarea")
+        .dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
+    }, n);
+    await drawn(n);
+    let count = n;
+    return {
+      page,
+      async command(line) {
+        await page.keyboard.type(line);
+        await page.keyboard.press("Enter");
+        if (line.startsWith("e")) count += 1;
+        await drawn(count);
+        return page.evaluate(() => window.run.drawnAt - window.run.handedAt);
+      },
+    };
+  };
+  times.steps = {};
+  for (const [name, n, line] of [["e on 10", 10, "e 5"], ["i on 1,000", 1000, "i"], ["i on 100,000", 100_000, "i"]]) {
+    const pages = { traced: await listOf("linkedlist", n), untraced: await listOf("linkedlist_untraced", n) };
+    times.steps[name] = { traced: [], untraced: [] };
+    for (let round = 0; round < rounds; round += 1) {
+      for (const [which, { command }] of Object.entries(pages)) times.steps[name][which].push(await command(line));
+    }
+    for (const { page } of Object.values(pages)) await page.close();
   }
 } finally {
   await browser.close();

@@ -23,6 +23,9 @@ W7  in headless Chromium, from opening the page to the first menu on the
 W8  in the same page, the time the picture of the list takes after a
     command (a snapshot of the program's nodes and its drawing), at 100,000
     and 1,000,000 nodes, against the same at 10 nodes.
+W9  in the same page, from Enter to the picture with the command's steps,
+    with the trace, against the same build without it (the snapshots
+    alone): e on a 10-node list, i on 1,000 and on 100,000 nodes.
 """
 import argparse
 import fcntl
@@ -190,7 +193,12 @@ def main() -> None:
                      f"10 nodes {drawn[10]:.1f} ms", "", "<= 5 ms"))
         rows.append(("W8 the same, 1,000,000 nodes", f"{drawn[1_000_000]:.1f} ms",
                      f"10 nodes {drawn[10]:.1f} ms", "", ""))
-        size = sum(f.stat().st_size for f in site.iterdir() if f.is_file())
+        for name, target in [("e on 10", "<= 16 ms"), ("i on 1,000", "<= 16 ms"), ("i on 100,000", "<= 100 ms")]:
+            steps = opened["steps"][name]
+            traced, untraced = statistics.median(steps["traced"]), statistics.median(steps["untraced"])
+            rows.append((f"W9 Enter to the picture with its steps, {name} nodes", f"{traced:.1f} ms",
+                         f"without the trace {untraced:.1f} ms", f"{traced / untraced:.2f}x", target))
+        size = sum(f.stat().st_size for f in site.rglob("*") if f.is_file())
         rows.append(("W7 the site's size, uncompressed", f"{size / 1000:.0f} KB",
                      "both programs, xterm.js", "", "<= 700 KB"))
     else:

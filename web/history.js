@@ -50,6 +50,8 @@ class Nodes {
   }
 }
 
+const FIELDS = ["kind", "node", "value", "before", "site"];
+
 // The writes, numbered from the program's first; those before `first`
 // have been dropped. Each keeps what it replaced (`before`), and a node
 // made where a dead one stood keeps that one's fields in `reused`.
@@ -66,7 +68,7 @@ class Log {
   push(kind, node, value, before, site) {
     const i = this.end - this.first;
     if (i >= this.kind.length) {
-      for (const name of ["kind", "node", "value", "before", "site"]) this[name] = grown(this[name], i + 1);
+      for (const name of FIELDS) this[name] = grown(this[name], i + 1);
     }
     this.kind[i] = kind;
     this.node[i] = node;
@@ -82,10 +84,20 @@ class Log {
     return { kind: this.kind[i], node: this.node[i], value: this.value[i], before: this.before[i], site: this.site[i] };
   }
 
+  // The kind and the node of the write numbered n, read without making an
+  // object: these are read for every write of a long step.
+  kindOf(n) {
+    return this.kind[n - this.first];
+  }
+
+  nodeOf(n) {
+    return this.node[n - this.first];
+  }
+
   drop(upTo) {
     const count = upTo - this.first;
     if (count <= 0) return;
-    for (const name of ["kind", "node", "value", "before", "site"]) this[name].copyWithin(0, count, this.end - this.first);
+    for (const name of FIELDS) this[name].copyWithin(0, count, this.end - this.first);
     for (const n of this.reused.keys()) if (n < upTo) this.reused.delete(n);
     this.first = upTo;
   }
@@ -155,6 +167,12 @@ export class View {
     return this.#nodes.live.length;
   }
 
+  // The fields of every node as arrays by address / 8, where the view is
+  // the nodes as they stand now; else null.
+  get arrays() {
+    return this.#overlay.size === 0 ? this.#nodes : null;
+  }
+
   #touch(address) {
     let fields = this.#overlay.get(address);
     if (!fields) {
@@ -188,17 +206,50 @@ export class View {
 // The nodes of a chain as a view holds them, from the node after head, in
 // order, up to the first that is not live; never more than there can be
 // nodes, should links ever close a ring.
-export function chain(view, head, most = Infinity) {
+export function chain(view, head, most = Infinity, each = null) {
   const addresses = [];
   const bound = Math.min(most, view.room);
+  const arrays = view.arrays;
+  if (arrays) {
+    const { next, live } = arrays;
+    for (let node = next[head >>> 3]; node !== 0 && addresses.length < bound && live[node >>> 3] === 1; node = next[node >>> 3]) {
+      addresses.push(node);
+      if (each) each(node, addresses.length);
+    }
+    return addresses;
+  }
   for (let node = view.next(head); node !== 0 && addresses.length < bound && view.live(node); node = view.next(node)) {
     addresses.push(node);
+    if (each) each(node, addresses.length);
   }
   return addresses;
 }
 
+// Marks by node that start afresh each time they are begun, without
+// clearing: a node is marked while its stamp is the current one. Each mark
+// has flags and two numbers.
+class Marks {
+  stamp = new Uint32Array(0);
+  flags = new Uint8Array(0);
+  a = new Int32Array(0);
+  b = new Int32Array(0);
+  current = 0;
+
+  begin(size) {
+    if (size > this.stamp.length) {
+      for (const name of ["stamp", "flags", "a", "b"]) this[name] = new this[name].constructor(size);
+      this.current = 0;
+    }
+    this.current += 1;
+    return this;
+  }
+}
+
 export class History {
   #nodes = new Nodes();
+  #seen = new Marks();
+  #places = new Marks();
+  #walked = null;
   #log = new Log();
   #steps = [];
   #open = { from: 0, taken: 0 };
@@ -261,8 +312,13 @@ export class History {
       before = nodes.next[slot] | 0;
       nodes.next[slot] = value >>> 0;
     }
-    if (!this.#sites.has(site) || site === 0) this.#sites.set(site, stackOffsets());
     this.#log.push(kind, node, value, before, site);
+  }
+
+  // A site the program has not told of before: the write about to be told
+  // is being made now, so the call stack is where it was made.
+  site(site) {
+    this.#sites.set(site, stackOffsets());
   }
 
   // The program reads a command: the one before it, or its start, is over,
@@ -333,48 +389,107 @@ export class History {
     return this.#log.at(n);
   }
 
+  kindOf(n) {
+    return this.#log.kindOf(n);
+  }
+
+  nodeOf(n) {
+    return this.#log.nodeOf(n);
+  }
+
   // The wasm offsets of the call stack that made a write.
   stackOf(site) {
     return this.#sites.get(site) ?? [];
   }
 
   // What a step did, counted from its writes: the nodes made and still
-  // live, those released that stood before it, the values changed (with
-  // what they were), the links set, and the nodes both made and released.
+  // live (a set), those released that stood before it (with their fields),
+  // the nodes whose number or character the step changed (their addresses,
+  // in the order of their first write, and what each held before), the
+  // links set, and how many nodes it both made and released. It is worked
+  // out once, from the step's writes and the nodes as the step left them.
   summary(step) {
     if (step.summary) return step.summary;
-    const made = new Set();
+    const log = this.#log;
+    const seen = this.#seen.begin(this.#nodes.live.length);
+    const { stamp, flags, a: firstNumber, b: firstCharacter, current: mark } = seen;
+    const MADE = 1;
+    const NUMBER = 2;
+    const CHARACTER = 4;
+    const made = [];
     const released = [];
-    const was = new Map();
+    const written = [];  // nodes whose number or character the step set, once each
     let links = 0;
     let madeAndReleased = 0;
-    const log = this.#log;
+    const { kind: kinds, node: addresses, before: befores, first } = log;
     for (let n = step.from; n < step.to; n += 1) {
-      const { kind, node, before } = log.at(n);
-      if (kind === WRITE.made) made.add(node);
-      else if (kind === WRITE.released) {
-        if (made.delete(node)) madeAndReleased += 1;
-        else released.push(node);
-      } else if (kind === WRITE.link) links += 1;
-      else if (!made.has(node)) {
-        const old = was.get(node) ?? {};
-        if (kind === WRITE.number && old.number === undefined) old.number = before;
-        if (kind === WRITE.character && old.character === undefined) old.character = before;
-        was.set(node, old);
+      const kind = kinds[n - first];
+      const node = addresses[n - first];
+      const slot = node >>> 3;
+      if (stamp[slot] !== mark) {
+        stamp[slot] = mark;
+        flags[slot] = 0;
+      }
+      if (kind === WRITE.made) {
+        flags[slot] = MADE;
+        made.push(node);
+      } else if (kind === WRITE.released) {
+        if (flags[slot] & MADE) {
+          flags[slot] &= ~MADE;
+          madeAndReleased += 1;
+        } else {
+          released.push(node);
+        }
+      } else if (kind === WRITE.link) {
+        links += 1;
+      } else if (!(flags[slot] & MADE)) {
+        const field = kind === WRITE.number ? NUMBER : CHARACTER;
+        if (flags[slot] & field) continue;
+        if (!(flags[slot] & (NUMBER | CHARACTER))) written.push(node);
+        flags[slot] |= field;
+        (field === NUMBER ? firstNumber : firstCharacter)[slot] = befores[n - first];
       }
     }
     const after = this.view(step.to);
-    const before = this.view(step.from);
-    const changed = new Map();
-    for (const [node, old] of was) {
-      if (!after.live(node)) continue;
-      const number = old.number ?? before.number(node);
-      const character = old.character ?? before.character(node);
-      if (number !== after.number(node) || character !== after.character(node)) changed.set(node, { number, character });
+    const live = new Set(made.filter((node) => flags[slotOf(node)] & MADE));
+    const changed = [];
+    const wasNumber = [];
+    const wasCharacter = [];
+    const arrays = after.arrays;
+    for (const node of written) {
+      const slot = slotOf(node);
+      if (arrays ? arrays.live[slot] !== 1 : !after.live(node)) continue;
+      const number = arrays ? arrays.number[slot] : after.number(node);
+      const character = arrays ? arrays.character[slot] : after.character(node);
+      const oldNumber = flags[slot] & NUMBER ? firstNumber[slot] : number;
+      const oldCharacter = flags[slot] & CHARACTER ? firstCharacter[slot] & 0xff : character;
+      if (oldNumber !== number || oldCharacter !== character) {
+        changed.push(node);
+        wasNumber.push(oldNumber);
+        wasCharacter.push(oldCharacter);
+      }
     }
-    const gone = released.map((node) => ({ address: node, ...before.fields(node) }));
-    step.summary = { made, released: gone, changed, links, madeAndReleased };
+    const gone = released.map((node) => ({ address: node, number: after.number(node), character: after.character(node) }));
+    step.summary = { made: live, released: gone, changed, wasNumber, wasCharacter, links, madeAndReleased };
     return step.summary;
+  }
+
+  // The chain from a head as a view holds it: its nodes in order, and each
+  // node's position (1 for the first; 0 for a node not in it).
+  walk(view, head) {
+    // The last walk of the nodes as they stand now, while they stand so.
+    const cached = this.#walked;
+    if (view.arrays && cached?.end === this.#log.end && cached.head === head) return cached.walk;
+    const places = this.#places.begin(this.#nodes.live.length);
+    const { stamp, a: position } = places;
+    const mark = places.current;
+    const nodes = chain(view, head, Infinity, (node, at) => {
+      stamp[node >>> 3] = mark;
+      position[node >>> 3] = at;
+    });
+    const walk = { nodes, positionOf: (node) => (node !== 0 && stamp[node >>> 3] === mark ? position[node >>> 3] : 0) };
+    this.#walked = view.arrays ? { end: this.#log.end, head, walk } : null;
+    return walk;
   }
 
   // The faults of the nodes kept here against a snapshot of the module's

@@ -27,6 +27,7 @@ export class Picture {
   #write = null;  // its writes shown (0 before the first), or null for its result
   #scene = null;
   #snapshot = null;  // a build without the trace: the last snapshot, drawn as it is
+  #width = 600;  // the holder's width, as it was last laid out
 
   // parts: the figure and what is inside and beside it: picture (a holder
   // for the SVG), words (what it shows, in full), said (a live sentence),
@@ -52,6 +53,13 @@ export class Picture {
     });
     parts.svg.addEventListener("click", () => this.#save("svg"));
     parts.png.addEventListener("click", () => this.#save("png"));
+    // Known as the layout changes, so that drawing never waits for one.
+    new ResizeObserver(([entry]) => {
+      const width = Math.round(entry.contentRect.width);
+      if (width === 0 || width === this.#width) return;
+      this.#width = width;
+      this.redraw();
+    }).observe(parts.picture);
   }
 
   // Watches a new run: its history, and the sources of its list.
@@ -216,7 +224,7 @@ export class Picture {
     const rowHeight = above + boxHeight + 30;
     const arrow = 28;
     const pad = 10;
-    const width = Math.max(300, this.#parts.picture.clientWidth || 600);
+    const width = Math.max(300, this.#width);
     const cell = (text) => Math.max(56, 9 * text.length + 32);  // room for a sign in the corner
 
     // What is drawn of the chain, in order: the head, the nodes with

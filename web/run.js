@@ -58,7 +58,13 @@ export class Run {
         this.#on.output(bytes, error);
       },
       pageEnd: (status) => this.end(status),
-      traceWrite: (kind, node, value, site) => this.history.write(kind, node >>> 0, value, site >>> 0),
+      traceWrites: (notes, count) => {
+        const words = this.#module.HEAP32;
+        for (let at = notes >> 2, end = at + 4 * count; at < end; at += 4) {
+          this.history.write(words[at], words[at + 1] >>> 0, words[at + 2], words[at + 3] >>> 0);
+        }
+      },
+      traceSite: (site) => this.history.site(site >>> 0),
       traceCommand: (taken, after, head, second) => this.history.command(taken >>> 0, after, head >>> 0, second >>> 0),
       instantiateWasm: (imports, receive) => {
         WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code))
@@ -152,14 +158,19 @@ export class Run {
   #look() {
     const module = this.#module;
     if (!module || typeof module._snapshot !== "function") return;
-    const snapshot = readSnapshot(module);
+    module._traceFlush?.();
     const { history } = this;
+    // Where the trace says nothing was written since the last look, the
+    // list is as it was then (the cursor moves only with a write).
+    const last = this.record.snapshots.at(-1);
+    const unchanged = history.traced && last?.end === history.end;
+    const snapshot = unchanged ? last.snapshot : readSnapshot(module);
     history.head = snapshot.head;
     history.second = snapshot.second;
     history.characters = snapshot.characters;
     this.record.snapshots = [...this.record.snapshots.slice(-1), { end: history.end, snapshot }];
     this.inProgress = history.inProgress(this.#handed, snapshot.count - snapshot.cursor);
-    if (!history.traced) return;
+    if (!history.traced || unchanged) return;
     const faults = history.check(snapshot);
     if (faults.length > 0) console.error(`the trace does not match the program's memory: ${faults.join("; ")}`);
   }

@@ -4,8 +4,8 @@
 // nodes apart from it that the step is working on, the nodes it released,
 // the cursor, and what the write or the step did.
 
-import { WRITE } from "./memory.js";
 import { chain } from "./history.js";
+import { WRITE } from "./memory.js";
 
 // How much is drawn: a chain this long is drawn whole; of a longer one,
 // the first and last nodes, those next to the cursor, and up to `changed`
@@ -21,25 +21,16 @@ export function characterText(code) {
   return `'${String.fromCharCode(code)}'`;
 }
 
-// The step a write belongs to, and the write's place in it.
-export function stepOf(history, at) {
-  const { steps } = history;
-  let low = 0;
-  let high = steps.length - 1;
-  while (low < high) {
-    const middle = (low + high + 1) >> 1;
-    if (steps[middle].from < at) low = middle;
-    else high = middle - 1;
-  }
-  return low;
-}
-
-// Where the cursor was once a step was over: the address of its node, or 0.
-function cursorAfter(history, steps, index) {
+// Where the cursor was once a step was over: the address of its node, or
+// 0 for none; null where it is not known. Kept on the step, once found.
+function cursorAfter(history, steps, index, walked = null) {
   const step = steps[index];
   if (!step || step.after === null || step.after === undefined) return null;
-  const nodes = chain(history.view(step.to), step.head);
-  return nodes.length - step.after > 0 ? nodes[nodes.length - step.after - 1] : 0;
+  if (step.cursorNode === undefined) {
+    const nodes = walked?.nodes ?? chain(history.view(step.to), step.head);
+    step.cursorNode = nodes.length - step.after > 0 ? nodes[nodes.length - step.after - 1] : 0;
+  }
+  return step.cursorNode;
 }
 
 // The scene of a step of steps (the history's, and the command in
@@ -49,37 +40,58 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
   const step = steps[index];
   const ended = write === null;
   const at = ended ? step.to : step.from + write;
+  const summary = history.summary(step);
   const view = history.view(at);
   const { head } = step;
   // The second list's heads: the one it had as the step began, and the
   // one it has once it is over (a merge makes a new one).
   const seconds = new Set([steps[index - 1]?.second ?? step.second, step.second].filter((address) => address !== 0));
-  const nodes = chain(view, head);
-  const positions = new Map(nodes.map((address, i) => [address, i + 1]));
-  const summary = history.summary(step);
+  const walked = history.walk(view, head);
+  const { nodes, positionOf } = walked;
 
-  // The writes of the step so far, and the one just made.
+  // Within the step: the nodes it has made and written to so far, and the
+  // write just made. Once it is over: the nodes it made.
   const touched = new Set();
   const made = new Set();
-  for (let n = step.from; n < at; n += 1) {
-    const { kind, node } = history.writeAt(n);
-    touched.add(node);
-    if (kind === WRITE.made) made.add(node);
+  if (ended) {
+    for (const node of summary.made) {
+      touched.add(node);
+      made.add(node);
+    }
+  } else {
+    for (let n = step.from; n < at; n += 1) {
+      const node = history.nodeOf(n);
+      touched.add(node);
+      if (history.kindOf(n) === WRITE.made) made.add(node);
+    }
   }
+  for (const second of seconds) if (summary.made.has(second) || touched.has(second)) touched.add(second);
   const current = !ended && write > 0 ? { ...history.writeAt(at - 1), number: write, of: step.to - step.from } : null;
 
   // The cursor: where the step left it, once it is over; before, where it
   // stood when the step began.
-  const cursorNode = ended ? cursorAfter(history, steps, index) : cursorAfter(history, steps, index - 1);
-  const cursor = cursorNode === null ? null : positions.get(cursorNode) ?? 0;
+  const cursorNode = ended ? cursorAfter(history, steps, index, walked) : cursorAfter(history, steps, index - 1);
+  const cursor = cursorNode === null ? null : positionOf(cursorNode);
   const before = cursorAfter(history, steps, index - 1);
   const moved = ended && cursorNode !== null && before !== null && cursorNode !== before;
 
-  const describe = describer({ head, seconds, view, positions, made, characters });
+  // What the step, or the write just made, did to the nodes: the marks on
+  // those drawn, looked up among the nodes changed once the drawn are known.
+  const wanted = [];
+  if (ended) {
+    for (const node of summary.made) if (positionOf(node)) wanted.push(positionOf(node));
+    wanted.push(...firstPositions(summary.changed, positionOf, SHOWN.changed));
+  } else if (current) {
+    for (const node of [current.node, current.kind === WRITE.link ? current.value >>> 0 : 0]) if (positionOf(node)) wanted.push(positionOf(node));
+  }
+  const drawn = pick(nodes.length, cursor, wanted);
   const marks = new Map();
   if (ended) {
-    for (const address of summary.made) if (positions.has(address)) marks.set(address, { mark: "added" });
-    for (const [address, was] of summary.changed) marks.set(address, { mark: "changed", was });
+    const addresses = new Set(drawn.map((position) => nodes[position - 1]));
+    for (const node of summary.made) marks.set(node, { mark: "added" });
+    summary.changed.forEach((node, i) => {
+      if (addresses.has(node)) marks.set(node, { mark: "changed", was: { number: summary.wasNumber[i], character: summary.wasCharacter[i] } });
+    });
   } else if (current) {
     if (current.kind === WRITE.made) marks.set(current.node, { mark: "added" });
     if (current.kind === WRITE.number || current.kind === WRITE.character) {
@@ -89,18 +101,16 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
       marks.set(current.node, { mark: "changed", was });
     }
   }
-
-  const drawn = pick(nodes, cursor, ended ? [...marks.keys()] : current ? [current.node, current.kind === WRITE.link ? current.value >>> 0 : 0] : []);
   const shown = drawn.map((position) => {
     const address = nodes[position - 1];
     return { position, address, number: view.number(address), character: view.character(address), ...marks.get(address) };
   });
-  const changedHidden = ended ? [...marks.keys()].filter((address) => positions.has(address) && !drawn.includes(positions.get(address))).length : 0;
+  const changedHidden = ended ? summary.changed.length - shown.filter((node) => node.mark === "changed").length : 0;
 
   // Nodes apart from the chain that the step has made or written to, in
   // the chains they form, with where each last one links.
   const apart = [];
-  const away = [...touched].filter((address) => view.live(address) && !positions.has(address));
+  const away = [...touched].filter((address) => view.live(address) && !positionOf(address) && address !== head);
   const awaySet = new Set(away);
   const pointed = new Set(away.map((address) => view.next(address)));
   for (const root of away.filter((address) => !pointed.has(address))) {
@@ -116,7 +126,7 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
       }
       awaySet.delete(node);
     }
-    apart.push({ nodes: run, more, linksTo: node === 0 ? "none" : positions.has(node) ? `node ${positions.get(node)}` : "a node" });
+    apart.push({ nodes: run, more, linksTo: node === 0 ? "none" : positionOf(node) ? `node ${count(positionOf(node))}` : "a node" });
   }
 
   // Released: by the write just made, or, once the step is over, every
@@ -132,6 +142,7 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
 
   const link = current?.kind === WRITE.link ? { from: current.node, to: current.value >>> 0 } : null;
   const site = current ? sources?.siteOf(history.stackOf(current.site)) ?? null : null;
+  const describe = describer({ head, seconds, view, positionOf, made, characters });
   const scene = {
     program, characters, head, count: nodes.length, cursor, moved, nodes: shown, apart, released, releasedMore,
     changedHidden, link, write: current, site, ended, at, position: write, seconds,
@@ -140,12 +151,28 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
   return Object.assign(scene, wordsOf(scene, summary, describe, current));
 }
 
-// The positions drawn: all of a short chain; of a longer one the first and
-// the last, the cursor's with its neighbours, and those of the nodes asked
-// for (the ones the step changed) with theirs, up to SHOWN.changed.
-function pick(nodes, cursor, wanted) {
-  const n = nodes.length;
-  if (n <= SHOWN.whole) return nodes.map((_, i) => i + 1);
+// The first `most` positions, in chain order, of the nodes given.
+function firstPositions(addresses, positionOf, most) {
+  const first = [];
+  for (const address of addresses) {
+    const position = positionOf(address);
+    if (!position) continue;
+    if (first.length < most) {
+      first.push(position);
+      first.sort((a, b) => a - b);
+    } else if (position < first[most - 1]) {
+      first[most - 1] = position;
+      first.sort((a, b) => a - b);
+    }
+  }
+  return first;
+}
+
+// The positions drawn of a chain of n nodes: all of a short one; of a
+// longer one the first and the last, and the cursor's and those wanted
+// (the ones the step changed), each with its neighbours.
+function pick(n, cursor, wanted) {
+  if (n <= SHOWN.whole) return Array.from({ length: n }, (_, i) => i + 1);
   const positions = new Set();
   const add = (position) => {
     for (const p of [position - 1, position, position + 1]) if (p >= 1 && p <= n) positions.add(p);
@@ -153,16 +180,13 @@ function pick(nodes, cursor, wanted) {
   for (let p = 1; p <= SHOWN.first; p += 1) positions.add(p);
   for (let p = n - SHOWN.last + 1; p <= n; p += 1) positions.add(p);
   if (cursor) add(cursor);
-  const index = new Map(nodes.map((address, i) => [address, i + 1]));
-  const asked = wanted.map((address) => index.get(address)).filter((position) => position !== undefined)
-    .sort((a, b) => a - b).slice(0, SHOWN.changed);
-  for (const position of asked) add(position);
+  for (const position of wanted.slice(0, SHOWN.changed)) add(position);
   return [...positions].sort((a, b) => a - b);
 }
 
 // Names a node as a sentence can: the head, a node of the chain by its
 // position, a node the step made, or one apart from the list.
-function describer({ head, seconds, view, positions, made, characters }) {
+function describer({ head, seconds, view, positionOf, made, characters }) {
   const value = (address) => characters && view.character(address) !== 0
     ? `${view.number(address)} and ${characterText(view.character(address))}` : String(view.number(address));
   return (address) => {
@@ -170,7 +194,7 @@ function describer({ head, seconds, view, positions, made, characters }) {
     if (address === head) return "the head node";
     if (seconds.has(address)) return made.has(address) ? "the second list's new head node" : "the second list's head node";
     if (made.has(address)) return made.size === 1 ? "the new node" : `the new node holding ${value(address)}`;
-    if (positions.has(address)) return `node ${count(positions.get(address))}`;
+    if (positionOf(address)) return `node ${count(positionOf(address))}`;
     return `the node holding ${value(address)}, apart from the list`;
   };
 }
@@ -223,11 +247,11 @@ function wordsOf(scene, summary, describe, write) {
   if (heads.includes(scene.head)) did.push("made the head node");
   if (heads.some((address) => address !== scene.head)) did.push("made the second list's head node");
   if (madeCount > 0) did.push(`added ${some(madeCount, "node")}${added.length === madeCount && madeCount <= 5 ? ` (${added.map(value).join(", ")})` : ""}`);
-  if (summary.changed.size > 0) {
+  if (summary.changed.length > 0) {
     const shown = nodes.filter((node) => node.mark === "changed").slice(0, 5)
       .map((node) => `node ${count(node.position)} from ${value({ ...node, ...node.was })} to ${value(node)}`);
-    const rest = summary.changed.size - shown.length;
-    did.push(`changed ${some(summary.changed.size, "value")}${shown.length > 0 ? ` (${shown.join(", ")}${rest > 0 ? `, and ${count(rest)} more` : ""})` : ""}`);
+    const rest = summary.changed.length - shown.length;
+    did.push(`changed ${some(summary.changed.length, "value")}${shown.length > 0 ? ` (${shown.join(", ")}${rest > 0 ? `, and ${count(rest)} more` : ""})` : ""}`);
   }
   const removed = summary.released.filter((node) => !scene.seconds.has(node.address));
   if (removed.length < summary.released.length) did.push("released the second list's head node");

@@ -139,6 +139,7 @@ export class Sources {
   // bytes, or a promise of them.
   load(code) {
     this.#loading ??= (async () => {
+      if (this.#files.length === 0) return;  // a program whose sources the site does not keep
       const functions = bodies(await code);
       const map = await (await fetch(`./${this.#program}.wasm.map`)).json();
       const wanted = map.sources.map((name) => this.#files.find((file) => name === file || name.endsWith(`/${file}`)) ?? null);

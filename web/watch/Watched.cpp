@@ -18,17 +18,21 @@
 // list of up to wholeSnapshot nodes; else those at each end and around
 // the cursor).
 //
-// Trace: every write a command makes to a node reaches the page as it
-// happens, through Module.traceWrite(kind, node, value, site): a node
-// made, a number or a character set, a link set, a node released. The
-// program's units do not know of it: the build links them with their
-// calls to Node's constructor and setters, and to operator delete,
-// rerouted to the functions here (the linker's --wrap), which pass each
-// call on and tell the page. Node's own code, and the list's, are as they
-// are everywhere.
+// Trace: every write a command makes to a node reaches the page, in
+// order: a node made, a number or a character set, a link set, a block
+// released (the page knows which are nodes). The program's units do not
+// know of it: the build links them with their calls to Node's constructor
+// and setters, and to operator delete, rerouted to the functions here (the
+// linker's --wrap), which pass each call on and note the write. The notes
+// gather in a buffer of this unit's, which goes to the page, through
+// Module.traceWrites(notes, count), when it is full, before each command
+// and when the page asks (traceFlush(), exported, while the program waits
+// or once it has ended). Node's own code, and the list's, are as they are
+// everywhere.
 //
 // Where a write was made is a site: the page finds the source line of a
-// site by the call stack, once, and knows it again by its number. A site's
+// site by the call stack, once, when the site is new (Module.traceSite(site),
+// called from where the write is made), and knows it again by its number. A site's
 // number is the block of code the list's method was in (the list's units
 // are built with clang's coverage guards, one a block), how many writes it
 // had made there (within a block, calls come in one order), and the blocks
@@ -45,15 +49,31 @@ namespace {
 
 enum class Write : std::int32_t { made = 0, number = 1, character = 2, link = 3, released = 4 };
 
+// A write as the page reads it: four 32-bit words.
+struct Note {
+    std::int32_t kind;
+    std::uint32_t node;
+    std::int32_t value;  // the number, the character, or the address linked to
+    std::uint32_t site;
+};
+
 // clang-format off
-EM_JS(void, traceWrite, (int kind, const void* node, int value, std::uint32_t site), {
-    if (Module.traceWrite) Module.traceWrite(kind, node, value, site);
+EM_JS(void, traceWrites, (const Note* notes, int count), {
+    if (Module.traceWrites) Module.traceWrites(notes, count);
+});
+
+EM_JS(void, traceSite, (std::uint32_t site), {
+    if (Module.traceSite) Module.traceSite(site);
 });
 
 EM_JS(void, traceCommand, (std::uint32_t taken, int after, const void* head, const void* second), {
     if (Module.traceCommand) Module.traceCommand(taken, after, head, second);
 });
 // clang-format on
+
+std::uint32_t addressOf(const void* node) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(node));
+}
 
 watched::Nodes nodes{};
 watched::List working;
@@ -84,8 +104,34 @@ std::uint32_t site() {
     return number == 0 ? 1 : number;
 }
 
+std::array<Note, 1 << 11> notes;
+std::size_t noted = 0;
+
+void flush() {
+    if (noted == 0) return;
+    traceWrites(notes.data(), static_cast<int>(noted));
+    noted = 0;
+}
+
+// The sites the page has been told of, by number: an open table.
+std::array<std::uint32_t, 1 << 12> sites{};
+
+bool told(std::uint32_t number) {
+    for (std::size_t i = number % sites.size();; i = (i + 1) % sites.size()) {
+        if (sites[i] == number) return true;
+        if (sites[i] == 0) {
+            sites[i] = number;
+            return false;
+        }
+    }
+}
+
 void tell(Write kind, const void* node, std::int32_t value) {
-    traceWrite(static_cast<int>(kind), node, value, site());
+    const std::uint32_t number = site();
+    if (number == 0 || !told(number)) traceSite(number);
+    notes[noted++] = Note{static_cast<std::int32_t>(kind), addressOf(node), value, number};
+    // A write whose site is not known by number goes with the stack just told.
+    if (noted == notes.size() || number == 0) flush();
 }
 
 // A snapshot's layout: 32-bit words, a header and then the records.
@@ -114,10 +160,6 @@ struct Snapshot {
 
 Snapshot taken;
 
-std::uint32_t addressOf(const void* node) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(node));
-}
-
 }  // namespace
 
 void watched::watch(const Nodes& given, const List& list, const List& other) {
@@ -125,6 +167,8 @@ void watched::watch(const Nodes& given, const List& list, const List& other) {
     working = list;
     second = other;
 }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void traceFlush() { flush(); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const Snapshot* snapshot() {
     taken = Snapshot{};
@@ -194,6 +238,7 @@ void __wrap__ZdlPv(void* block) {
 }
 
 char __wrap__ZN7console11readCommandEv() {
+    flush();
     if (working.list != nullptr) {
         traceCommand(static_cast<std::uint32_t>(console::watching::inputTaken()),
                      working.after(working.list), working.head(working.list),
@@ -218,7 +263,8 @@ void __sanitizer_cov_trace_pc_guard(std::uint32_t* guard) {
 }
 
 // A function's entry comes just after its first block began: its caller
-// stood where it was before that block.
+// stood where it was before that block. (Only the list's own functions
+// make these calls: Uninstrumented.h leaves out the standard library's.)
 void __cyg_profile_func_enter(void* /*function*/, void* /*caller*/) {
     if (depth < callers.size()) callers[depth] = blockBegan ? beforeBlock : here;
     if (!blockBegan) here = Place{};
