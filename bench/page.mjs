@@ -3,7 +3,9 @@
 // beside the same for an empty page from the same server; and on a slow
 // network (400 kbit/s, 400 ms latency) the milliseconds to the first words
 // on the screen, the line that says what loads. Each is read by the page's
-// own clock at the first frame that shows it.
+// own clock at the first frame that shows it; and on the same network, from
+// a server that compresses as most hosts do, the milliseconds to the first
+// menu.
 // W8: the milliseconds that the picture of the list takes after a command
 // (the snapshot of the program's nodes, and its drawing), as the page
 // times it, for a command a round on lists of 10, 100,000 and 1,000,000.
@@ -13,7 +15,7 @@
 // snapshots alone: linkedlist_untraced, a test-only copy served from
 // TEST/modules), round by round: e on a 10-node list, i on 1,000 and on
 // 100,000 nodes.
-// Prints {"menu": [...], "empty": [...], "words": [...],
+// Prints {"menu": [...], "empty": [...], "words": [...], "slow": [...],
 // "picture": {"10": [...], "100000": [...], "1000000": [...]},
 // "steps": {"e on 10": {"traced": [...], "untraced": [...]}, ...}}.
 // usage: node bench/page.mjs SITE TEST ROUNDS PROMPT
@@ -30,9 +32,10 @@ const { launch, serve } = await import(pathToFileURL(path.join(test, "serve.mjs"
 const scratch = mkdtempSync(path.join(tmpdir(), "page-"));
 writeFileSync(path.join(scratch, "empty.html"), "<!doctype html><title>empty</title><p>empty</p>");
 const { server, address } = await serve([site, scratch, path.join(test, "modules")]);
+const compressing = await serve([site], { compress: true });
 const browser = await launch();
 const SLOW = { offline: false, latency: 400, downloadThroughput: 50_000, uploadThroughput: 50_000 };
-const times = { menu: [], empty: [], words: [] };
+const times = { menu: [], empty: [], words: [], slow: [] };
 try {
   for (let round = 0; round < rounds; round += 1) {
     for (const [name, url, shown, network, arg] of [
@@ -42,6 +45,8 @@ try {
         () => document.body?.textContent.includes("empty") && performance.now()],
       ["words", `${address}?program=linkedlist`,
         () => document.getElementById("status")?.textContent === "Loading linkedlist…" && performance.now(), SLOW],
+      ["slow", `${compressing.address}?program=linkedlist`,
+        (text) => document.querySelector(".xterm-rows")?.textContent.includes(text) && performance.now(), SLOW, prompt],
     ]) {
       const page = await browser.newPage();
       if (network) {
@@ -118,6 +123,7 @@ try {
 } finally {
   await browser.close();
   server.close();
+  compressing.server.close();
   rmSync(scratch, { recursive: true });
 }
 console.log(JSON.stringify(times));

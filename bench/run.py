@@ -18,7 +18,8 @@ W6  the W1 session through the WASI module on Node, against the native
     program (with --wasi, the wasi build's bin folder).
 W7  in headless Chromium, from opening the page to the first menu on the
     screen, against an empty page from the same server; on a slow network,
-    to the first words on the screen; and the size of the whole site before
+    to the first words on the screen, and from a server that compresses, to
+    the first menu; and the size of the whole site before
     compression (with --site, the web build's site).
 W8  in the same page, the time the picture of the list takes after a
     command (a snapshot of the program's nodes and its drawing), at 100,000
@@ -188,6 +189,8 @@ def main() -> None:
                      f"empty page {empty:.0f} ms", "", "<= 300 ms"))
         rows.append(("W7 first words, 400 kbit/s and 400 ms", f"{statistics.median(opened['words']):.0f} ms",
                      "", "", "<= 1500 ms"))
+        rows.append(("W7 first menu on the same network, compressed", f"{statistics.median(opened['slow']):.0f} ms",
+                     "", "", "<= 4000 ms"))
         drawn = {int(n): statistics.median(times) for n, times in opened["picture"].items()}
         rows.append(("W8 picture of the list per command, 100,000 nodes", f"{drawn[100_000]:.1f} ms",
                      f"10 nodes {drawn[10]:.1f} ms", "", "<= 5 ms"))

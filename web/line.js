@@ -86,6 +86,11 @@ export class LineEditor {
     this.#interrupt = interrupt;
   }
 
+  // The line being typed, not yet handed over.
+  get typing() {
+    return this.#line.text;
+  }
+
   // Keys, typed or pasted, as the terminal gives them.
   feed(data) {
     for (let at = 0; at < data.length;) {
@@ -140,6 +145,14 @@ export class LineEditor {
       this.#redrawing = null;  // one drawn before the output does not count
       this.#redraw();
     }
+  }
+
+  // The terminal has been resized: the line is drawn again, whole, from
+  // where it starts.
+  refresh() {
+    if (this.#line.text === "") return;
+    this.#redrawing = null;
+    this.#redraw();
   }
 
   #insert(text) {

@@ -1,16 +1,21 @@
 // The page: one of the programs, compiled to WebAssembly, run behind a
 // terminal (xterm.js) whose line discipline is line.js's, with the picture
 // of its list beside it. This module wires the parts together: the
-// terminal and its queue (screen.js), the run (run.js), the picture
-// (picture.js) with the program's source (source.js), and the page's
-// buttons and keys.
+// terminal and its queue (screen.js), the run (run.js) with its session
+// (session.js) and its log for screen readers (log.js), the picture
+// (picture.js) with the program's source (source.js) and the guess
+// (guess.js), and the page's buttons, keys, links and frame.
+import { Guess } from "./guess.js";
 import { LineEditor } from "./line.js";
+import { Log } from "./log.js";
 import { Picture } from "./picture.js";
 import { Run } from "./run.js";
 import { Screen } from "./screen.js";
+import { Session, linesOf, packed, unpacked } from "./session.js";
 import { Sources } from "./source.js";
 
-const { site, program, cannotStart } = window.boot;  // from index.html's inline script
+const boot = window.boot;  // from index.html's inline script
+const { site, program, embedded, cannotStart } = boot;
 const STATUS = {
   1: "ended with exit status 1: quit, or the end of input",
   2: "ended with exit status 2: out of memory",
@@ -18,19 +23,47 @@ const STATUS = {
   130: "was ended by Ctrl-C",
 };
 const BACKLOG = 1 << 20;  // bytes of output the terminal may have to draw before the program reads on
+const LONGEST_LINK = 8000;  // characters of a shared link at most
 
 const part = (id) => document.getElementById(id);
 const statusLine = part("status");
 const note = part("note");
 const again = part("again");
 const encoder = new TextEncoder();
+const say = (words) => {
+  note.textContent = words;
+};
 
 for (const link of document.querySelectorAll("nav a")) {
   if (link.dataset.program === program) link.setAttribute("aria-current", "page");
 }
+part("retry").addEventListener("click", () => location.reload());
+if (embedded) {
+  part("embed-name").textContent = program;
+  const full = new URL(location.href);
+  full.searchParams.delete("embed");
+  full.searchParams.delete("origin");
+  part("full-page").href = full.href;
+}
+
+// The origin of the page around this one that may hear of the run: named
+// in the address, and never any other.
+const listener = (() => {
+  if (window.parent === window || !boot.origin) return null;
+  try {
+    const { origin, protocol } = new URL(boot.origin);
+    return origin === boot.origin && /^https?:$/.test(protocol) ? origin : null;
+  } catch {
+    return null;
+  }
+})();
+function tell(message) {
+  if (listener) window.parent.postMessage({ source: "linkedlists", program, ...message }, listener);
+}
 
 function unknown() {
   statusLine.textContent = `There is no program named “${program}” here: pick ${site.programs.join(" or ")} above.`;
+  part("loading").hidden = true;
   document.body.classList.add("failed");
 }
 
@@ -46,76 +79,25 @@ async function exists() {
   }
 }
 
-// The program's code: its module, and its bytes, where the source of its
-// writes is looked up.
-let bytes;
-
-async function load() {
-  // The program's code loads and compiles while the terminal loads.
-  const compiling = fetch(`./${program}.wasm`).then(async (response) => {
-    if (!response.ok) throw new Error(`${response.url}: ${response.status} ${response.statusText}`);
-    bytes = response.clone().arrayBuffer();
-    try {
-      return await WebAssembly.compileStreaming(response.clone());
-    } catch {
-      return WebAssembly.compile(await bytes);  // served without its type
-    }
-  });
-  const parts = [import(`./${program}.js`), compiling, import("./xterm.mjs"), import("./addon-fit.mjs"),
-    import("./addon-unicode11.mjs")];
-  for (const loading of parts) loading.catch(() => {});  // each failure is told once, below
-  const [factory, code, { Terminal }, { FitAddon }, { Unicode11Addon }] = await Promise.all(parts);
-  return { factory: factory.default, code, Terminal, FitAddon, Unicode11Addon };
-}
-
-// What the program writes, a line at a time, for screen readers: a log
-// that they read out as it grows, of its last lines. A prompt is a line of
-// its own once the program waits after it.
-const said = {
-  log: part("said"),
-  partial: "",
-  lines: [],  // not yet in the log
-  most: 500,
-  add(text) {
-    const lines = (this.partial + text).split(/\r?\n/);
-    this.partial = lines.pop();
-    this.append(lines);
-  },
-  prompt() {
-    this.append([this.partial]);
-    this.partial = "";
-  },
-  append(lines) {
-    if (this.lines.length === 0) requestAnimationFrame(() => this.show());
-    this.lines.push(...lines.filter((line) => line.trim() !== "").slice(-this.most));
-    if (this.lines.length > this.most) this.lines.splice(0, this.lines.length - this.most);
-  },
-  show() {
-    this.log.append(...this.lines.map((line) => Object.assign(document.createElement("p"), { textContent: line })));
-    this.lines = [];
-    while (this.log.childElementCount > this.most) this.log.firstElementChild.remove();
-  },
-  clear() {
-    this.log.replaceChildren();
-    this.partial = "";
-    this.lines = [];
-  },
-};
-
-// The terminal's text as it reads, rows that wrap joined.
-function screenText(terminal) {
-  const buffer = terminal.buffer.active;
-  let text = "";
-  for (let row = 0; row < buffer.length; row += 1) {
-    const line = buffer.getLine(row);
-    text += (row > 0 && !line.isWrapped ? "\n" : "") + line.translateToString(true);
-  }
-  return text.trimEnd();
+// The program's code, compiled, and its bytes, where the source of its
+// writes is looked up. The inline script fetches it for the site's
+// programs; the tests' copies are fetched here.
+async function code() {
+  const { bytes } = site.programs.includes(program) ? await boot.fetched(`${program}.wasm`)
+    : { bytes: new Uint8Array(await (await fetch(`./${program}.wasm`).then((response) => {
+      if (!response.ok) throw new Error(`${program}.wasm: ${response.status} ${response.statusText}`);
+      return response;
+    })).arrayBuffer()) };
+  return { bytes, module: await WebAssembly.compile(bytes) };
 }
 
 // Puts text on the clipboard, and says so.
 async function copy(text, done) {
+  // A frame the course page has not allowed the clipboard (its allow
+  // attribute) copies the older way, which Chrome still lets it.
+  const allowed = document.featurePolicy?.allowsFeature("clipboard-write") ?? true;
   try {
+    if (!allowed) throw new Error("the clipboard is not allowed");
     await navigator.clipboard.writeText(text);
   } catch {
     const focused = document.activeElement;
@@ -126,41 +108,92 @@ async function copy(text, done) {
     area.remove();
     focused?.focus();
     if (!copied) {
-      note.textContent = "The browser did not let the page copy.";
+      say("The browser did not let the page copy.");
       return;
     }
   }
-  note.textContent = done;
+  say(done);
 }
 
-function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
-  const terminal = new Terminal({ convertEol: true, cursorBlink: true, scrollback: 10000, allowProposedApi: true });
+// Saves a file. In a frame, which a course page may keep from saving, the
+// page says so and offers to copy the text instead.
+function download(blob, name, text = null) {
+  const url = URL.createObjectURL(blob);
+  const link = Object.assign(document.createElement("a"), { href: url, download: name });
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60_000);
+  if (window.parent === window) return;
+  say(`Saving ${name}: if nothing was saved, the page around this one does not let it save files.`);
+  if (text !== null) {
+    const button = Object.assign(document.createElement("button"), { type: "button", textContent: `Copy ${name} instead` });
+    button.addEventListener("click", () => copy(text, `Copied ${name}.`));
+    note.append(" ", button);
+  }
+}
+
+// The terminal's colours, from the page's.
+function theme() {
+  const light = matchMedia("(prefers-color-scheme: light)").matches;
+  return light
+    ? { background: "#ffffff", foreground: "#15191d", cursor: "#15191d", cursorAccent: "#ffffff", selectionBackground: "#b3d1f0", brightCyan: "#005f87" }
+    : { background: "#000000", foreground: "#e6e6e6", cursor: "#e6e6e6", cursorAccent: "#000000", selectionBackground: "#3a5068" };
+}
+const still = () => matchMedia("(prefers-reduced-motion: reduce)").matches;
+
+async function begin() {
+  const [{ Terminal }, { FitAddon }] = await Promise.all([
+    boot.fetched("xterm.mjs").then(() => import("./xterm.mjs")), import("./addon-fit.mjs"), boot.styled()]);
+  const terminal = new Terminal({ convertEol: true, cursorBlink: !still(), scrollback: 10000, allowProposedApi: true,
+    theme: theme() });
   const fit = new FitAddon();
   terminal.loadAddon(fit);
-  terminal.loadAddon(new Unicode11Addon());
-  terminal.unicode.activeVersion = "11";
   terminal.open(part("terminal"));
   fit.fit();
   const screen = new Screen(terminal);
+  const log = new Log(part("said"));
   const picture = new Picture(program, {
     figure: part("figure"), picture: part("picture"), words: part("picture-words"), said: part("picture-said"),
     step: part("step"), write: part("write"), earlier: part("earlier"), later: part("later"),
     previous: part("previous-write"), next: part("next-write"), svg: part("save-svg"), png: part("save-png"),
     source: { file: part("source-file"), code: part("source-code") },
-  });
+  }, { download });
+  const guess = new Guess(picture, {
+    toggle: part("guess"), form: part("guessing"), question: part("guess-question"), values: part("guess-values"),
+    cursor: part("guess-cursor"), cursorField: part("guess-cursor-field"),
+  }, { cursor: !program.startsWith("jobentry") });
   const sources = new Sources(program, site.sources[program] ?? []);
 
+  // Lines typed before the program is ready are kept, and handed over in
+  // order once it is.
+  const early = [];
   let run = null;
-  let editor = null;
+  let guessedAt = 0;  // the run's steps the guess has been offered
+  let session = null;
   let leaving = false;  // Escape was pressed: the next Tab leaves the terminal
+  const editor = () => run?.editor ?? waitingEditor;
+  const waitingEditor = new LineEditor(terminal, screen, {
+    hand: (text) => early.push(text),
+    interrupt: () => {},
+  });
 
   // Draws the program's list as its run now stands, and keeps how long
   // that took.
   function draw() {
     const start = performance.now();
     try {
-      if (run.history.traced) picture.present(run.over ? null : run.inProgress);
-      else if (run.record.snapshots.length > 0) picture.snapshot(run.record.snapshots.at(-1).snapshot);
+      if (run.history.traced) {
+        picture.present(run.over ? null : run.inProgress);
+        if (run.history.steps.length > guessedAt) {
+          guessedAt = run.history.steps.length;
+          guess.stepped(picture.scene);
+        }
+        const step = picture.scene;
+        if (step) tell({ type: "step", command: step.step.label, count: step.count, values: step.values, cursor: step.cursor });
+      } else if (run.record.snapshots.length > 0) {
+        picture.snapshot(run.record.snapshots.at(-1).snapshot);
+      }
     } catch (error) {
       console.error(`the picture of the list failed: ${error.stack}`);
     }
@@ -168,7 +201,9 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
     run.record.drawnAt = performance.now();
   }
 
-  function start() {
+  const controls = ["copy", "save-session", "save-input", "share", "save-svg", "save-png"].map(part);
+
+  function start(factory, code) {
     if (run !== null) {
       run.dispose();
       screen.then((done) => {
@@ -176,53 +211,118 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
         done();
       });
     }
-    said.clear();
+    log.clear();
     document.title = `${program} in the browser`;
     again.hidden = true;
-    const decoder = new TextDecoder();
+    session = new Session();
     const current = new Run({
-      program, factory, code,
+      program, factory, code: code.module,
       ready: (go) => screen.whenBelow(BACKLOG, go),
       siteOf: (stack) => sources.siteOf(stack),
       on: {
         output(bytes) {
-          said.add(decoder.decode(bytes, { stream: true }));
-          editor.output(bytes);
+          log.output(bytes);
+          session.output(bytes);
+          current.editor.output(bytes);
         },
         started() {
           screen.then((done) => {
-            if (!current.over) statusLine.textContent = `${program} is running.`;
+            if (current.over) {
+              done();
+              return;
+            }
+            statusLine.textContent = `${program} is running.`;
+            boot.loaded();
+            for (const control of controls) control.disabled = false;
+            tell({ type: "status", status: "running" });
             done();
           });
         },
         waiting() {
           draw();
-          said.prompt();
+          log.waiting();
+          replay.waiting();
+          tell({ type: "status", status: "waiting" });
         },
         ended(status) {
           draw();
+          replay.stop();
           statusLine.textContent = `${program} ${STATUS[status] ?? `ended with exit status ${status}`}.`;
           again.hidden = false;
-          again.focus();
+          if (!embedded || document.hasFocus()) again.focus();
+          tell({ type: "status", status: "ended", exitStatus: status });
         },
         failed(error) {
           statusLine.textContent = `${program} could not be started: ${error.message}`;
+          boot.loaded();
           again.hidden = false;
         },
       },
     });
-    run = current;
-    editor = new LineEditor(terminal, screen, {
-      hand: (text) => current.hand(text === null ? null : encoder.encode(text)),
-      interrupt: () => current.end(130),
+    const hand = (text) => {
+      const bytes = text === null ? null : encoder.encode(text);
+      if (bytes) {
+        log.typed(text);
+        session.typed(bytes);
+      }
+      current.hand(bytes);
+    };
+    current.editor = new LineEditor(terminal, screen, {
+      hand,
+      interrupt: () => {
+        session.interrupted();
+        current.end(130);
+      },
     });
+    run = current;
     picture.follow(current.history, sources);
+    guessedAt = 0;
     window.run = current.record;
-    terminal.focus();
+    if (!embedded) terminal.focus();
+    // Typed before the program was ready, and already on the screen.
+    for (const text of early.splice(0)) hand(text);
   }
 
-  // The sources shown beside the writes come once the program runs.
-  sources.load(bytes).then(() => picture.redraw(), (error) => console.error(`the program's source could not be loaded: ${error.message}`));
+  // Lines handed over one at a time, each once the program waits: from a
+  // shared link, or a file. Next hands one; Run to end all that are left.
+  const replay = {
+    lines: [],
+    given: 0,
+    all: false,
+    start(lines, from) {
+      this.lines = lines;
+      this.given = 0;
+      this.all = false;
+      part("replay").hidden = false;
+      this.tell(`${from}: ${lines.length} line${lines.length === 1 ? "" : "s"} to run, one at a time.`);
+    },
+    tell(words) {
+      part("replay-words").textContent = words;
+      const left = this.given < this.lines.length;
+      part("replay-next").disabled = !left || !run?.record.waiting;
+      part("replay-all").disabled = !left;
+    },
+    next() {
+      if (this.given >= this.lines.length || !run || run.over) return;
+      const line = this.lines[this.given];
+      this.given += 1;
+      run.editor.feed(line.endsWith("\n") ? `${line.slice(0, -1)}\r` : line);
+      this.tell(`Line ${this.given} of ${this.lines.length} handed over${this.given === this.lines.length ? ": that was the last; type on." : "."}`);
+    },
+    waiting() {
+      if (this.given < this.lines.length && this.all) this.next();
+      else this.tell(part("replay-words").textContent);
+    },
+    stop() {
+      this.all = false;
+      this.tell(part("replay-words").textContent);
+    },
+  };
+  part("replay-next").addEventListener("click", () => replay.next());
+  part("replay-all").addEventListener("click", () => {
+    replay.all = true;
+    if (run?.record.waiting) replay.next();
+  });
 
   // Keys the terminal does not hand to the program: Ctrl-C (Ctrl-Shift-C,
   // Cmd-C) over a selection copies it, and Escape then Tab (or Shift+Tab)
@@ -248,66 +348,157 @@ function begin({ factory, code, Terminal, FitAddon, Unicode11Addon }) {
   });
 
   terminal.onData((data) => {
-    if (run === null || run.over) return;
-    run.record.typed = true;
-    editor.feed(data);
+    if (run?.over) return;
+    if (run) run.record.typed = true;
+    editor().feed(data);
   });
+
+  // The sources shown beside the writes come once the program runs.
+  const loading = Promise.all([import(`./${program}.js`), code()]);
+  loading.catch(() => {});  // told below
+  let factory;
+  let compiled;
+  try {
+    [{ default: factory }, compiled] = await loading;
+  } catch (error) {
+    cannotStart([`${program}.js`, `${program}.wasm`], error.message);
+    return;
+  }
+  sources.load(compiled.bytes).then(() => picture.redraw(), (error) => console.error(`the program's source could not be loaded: ${error.message}`));
+  import("./addon-unicode11.mjs").then(({ Unicode11Addon }) => {
+    terminal.loadAddon(new Unicode11Addon());
+    terminal.unicode.activeVersion = "11";
+  }, () => {});
+
+  // A shared session in the address: run its lines one at a time.
+  const fragment = new URLSearchParams(location.hash.slice(1)).get("lines");
+  start(factory, compiled);
+  if (fragment !== null) {
+    try {
+      replay.start(linesOf(await unpacked(fragment)), "A shared session");
+    } catch (error) {
+      say(`The link's session could not be read (${error.message}): the program starts without it.`);
+    }
+  }
 
   const keys = { "ctrl-c": "\x03", "ctrl-d": "\x04" };
   for (const button of document.querySelectorAll(".keys button")) {
     button.addEventListener("click", () => {
       terminal.focus();
-      if (run !== null && !run.over) editor.feed(keys[button.dataset.key]);
+      if (run !== null && !run.over) run.editor.feed(keys[button.dataset.key]);
     });
   }
-  part("copy").addEventListener("click", () => copy(screenText(terminal), "Copied the session."));
-  again.addEventListener("click", start);
+  again.addEventListener("click", () => start(factory, compiled));
+
+  // The session: copied, saved as text, its input saved or shared.
+  const name = () => `${program}-session`;
+  part("copy").addEventListener("click", () => copy(session.text + editor().typing, "Copied the session."));
+  part("save-session").addEventListener("click", () => {
+    const text = session.text;
+    download(new Blob([text], { type: "text/plain" }), `${name()}.txt`, text);
+  });
+  const saveInput = () => {
+    const bytes = session.input;
+    download(new Blob([bytes], { type: "text/plain" }), `${name()}.in`, new TextDecoder().decode(bytes));
+  };
+  part("save-input").addEventListener("click", saveInput);
+  part("share").addEventListener("click", async () => {
+    const link = new URL(location.href);
+    link.hash = `lines=${await packed(session.input)}`;
+    if (link.href.length > LONGEST_LINK) {
+      part("shared").hidden = true;
+      say(`A link to this session would be ${link.href.length.toLocaleString("en")} characters long, more than ` +
+        `${LONGEST_LINK.toLocaleString("en")}: save its input instead, and open the file.`);
+      const button = Object.assign(document.createElement("button"), { type: "button", textContent: "Save input" });
+      button.addEventListener("click", saveInput);
+      note.append(" ", button);
+      return;
+    }
+    part("shared").hidden = false;
+    part("share-link").value = link.href;
+    await copy(link.href, "Copied a link to this session: opening it runs the program on the lines typed.");
+  });
+
+  // A file of lines typed, opened or dropped on the page: run one at a time
+  // in a run of its own.
+  async function open(file) {
+    const lines = linesOf(new Uint8Array(await file.arrayBuffer()));
+    start(factory, compiled);
+    replay.start(lines, `The file ${file.name}`);
+  }
+  part("open").addEventListener("change", (event) => {
+    const [file] = event.target.files;
+    if (file) open(file);
+    event.target.value = "";
+  });
+  document.addEventListener("dragover", (event) => {
+    if (event.dataTransfer?.types.includes("Files")) event.preventDefault();
+  });
+  document.addEventListener("drop", (event) => {
+    const [file] = event.dataTransfer?.files ?? [];
+    if (!file) return;
+    event.preventDefault();
+    open(file);
+  });
+
+  // A page around this one, at the origin named, may ask how the run stands.
+  window.addEventListener("message", (event) => {
+    if (listener === null || event.origin !== listener || event.source !== window.parent) return;
+    if (event.data?.source !== "linkedlists" || event.data.type !== "ask") return;
+    const scene = picture.scene;
+    tell({ type: "state", status: run?.over ? "ended" : run?.record.waiting ? "waiting" : "running",
+      exitStatus: run?.record.status ?? null, command: scene?.step?.label ?? null, count: scene?.count ?? 0,
+      values: scene?.values ?? [], cursor: scene?.cursor ?? null });
+  });
 
   // Leaving the page while a program runs and has been typed at asks first.
   window.addEventListener("beforeunload", (event) => {
     if (run !== null && !run.over && run.record.typed) event.preventDefault();
   });
 
-  // The row with the cursor stays in view while the terminal has the
-  // focus, also when an on-screen keyboard takes part of the screen.
-  let viewing = false;
-  function cursorInView() {
-    viewing = false;
-    if (!part("terminal").contains(document.activeElement)) return;
-    const box = terminal.element.querySelector(".xterm-screen").getBoundingClientRect();
-    const height = box.height / terminal.rows;
-    const top = box.top + terminal.buffer.active.cursorY * height - height / 2;
-    const bottom = top + 2 * height;  // half a row to spare on each side
-    const view = window.visualViewport ?? { offsetTop: 0, height: window.innerHeight };
-    if (bottom > view.offsetTop + view.height) window.scrollBy(0, Math.ceil(bottom - view.offsetTop - view.height));
-    else if (top < view.offsetTop) window.scrollBy(0, Math.floor(top - view.offsetTop));
-  }
-  function keepCursorInView() {
-    if (viewing) return;
-    viewing = true;
-    requestAnimationFrame(cursorInView);
-  }
+  // The terminal keeps to its place as the window changes: its rows and
+  // columns fit again, and the line being typed is drawn again, whole.
+  let fitting = false;
   function resized() {
-    fit.fit();
-    picture.redraw();
-    keepCursorInView();
+    if (fitting) return;
+    fitting = true;
+    requestAnimationFrame(() => {
+      fitting = false;
+      const { cols, rows } = terminal;
+      fit.fit();
+      if (terminal.cols !== cols || terminal.rows !== rows) editor().refresh();
+      terminal.scrollToBottom();
+    });
   }
-  terminal.onWriteParsed(keepCursorInView);
-  terminal.textarea.addEventListener("focus", keepCursorInView);
-  window.addEventListener("resize", resized);
-  window.visualViewport?.addEventListener("resize", resized);
+  new ResizeObserver(resized).observe(part("terminal"));
+  for (const [query, change] of [["(prefers-color-scheme: light)", () => {
+    terminal.options.theme = theme();
+    picture.redraw();
+  }], ["(prefers-reduced-motion: reduce)", () => {
+    terminal.options.cursorBlink = !still();
+  }]]) matchMedia(query).addEventListener("change", change);
 
-  start();
+  // For print: the whole session as text.
+  const forPrint = () => {
+    part("printed-session").textContent = session.text;
+  };
+  window.addEventListener("beforeprint", forPrint);
+  matchMedia("print").addEventListener("change", (event) => {
+    if (event.matches) forPrint();
+  });
+
+  // The site, kept for use without a network once it has been visited.
+  if ("serviceWorker" in navigator && /^https?:$/.test(location.protocol)) {
+    navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`offline use is not available: ${error.message}`));
+  }
 }
 
-let loaded;
-if (!(await exists())) {
-  unknown();
-} else {
+if (await exists()) {
   try {
-    loaded = await load();
+    await begin();
   } catch (error) {
     cannotStart([...site.terminal, `${program}.js`, `${program}.wasm`], error.message);
   }
+} else {
+  unknown();
 }
-if (loaded) begin(loaded);

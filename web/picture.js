@@ -28,15 +28,18 @@ export class Picture {
   #scene = null;
   #snapshot = null;  // a build without the trace: the last snapshot, drawn as it is
   #width = 600;  // the holder's width, as it was last laid out
+  #held = null;  // a guess asked: what the picture waits on
+  #download;
 
   // parts: the figure and what is inside and beside it: picture (a holder
   // for the SVG), words (what it shows, in full), said (a live sentence),
   // step and write (where the picture is), the buttons earlier, later,
   // previous, next, svg and png, and source (the code beside a write):
-  // file, code.
-  constructor(program, parts) {
+  // file, code. download(blob, name, text) saves a file.
+  constructor(program, parts, { download }) {
     this.#program = program;
     this.#parts = parts;
+    this.#download = download;
     const moves = {
       ArrowUp: () => this.#go(this.#index - 1), ArrowDown: () => this.#go(this.#index + 1),
       Home: () => this.#go(0), End: () => this.#go(Infinity),
@@ -47,7 +50,7 @@ export class Picture {
     parts.previous.addEventListener("click", moves.ArrowLeft);
     parts.next.addEventListener("click", moves.ArrowRight);
     parts.figure.addEventListener("keydown", (event) => {
-      if (event.target !== parts.figure || !moves[event.key]) return;
+      if (event.target !== parts.figure || !moves[event.key] || this.#held) return;
       moves[event.key]();
       event.preventDefault();
     });
@@ -82,10 +85,39 @@ export class Picture {
     return this.#scene;
   }
 
+  // How many steps there are to show.
+  get stepCount() {
+    return this.#steps.length;
+  }
+
+  // A guess is asked of the newest step: until it is released, the
+  // picture shows the list as the step found it.
+  hold(question) {
+    this.#held = { question };
+    this.#show();
+  }
+
+  // The guess is in: the newest step is shown, with what was said of the
+  // guess.
+  release(words) {
+    this.#held = null;
+    this.present(this.#steps.at(-1)?.unfinished ? this.#steps.at(-1) : null);
+    if (words) {
+      this.#parts.said.textContent = words;
+      this.#parts.words.textContent = `${words} ${this.#parts.words.textContent}`;
+    }
+  }
+
   // Shows the newest step, as the program is there now, or the command
   // in progress, if it has written anything.
   present(inProgress = null) {
     if (!this.#history) return;
+    if (this.#held) {
+      this.#steps = inProgress ? [...this.#history.steps, inProgress] : this.#history.steps;
+      this.#index = this.#steps.length - 1;
+      this.#show();
+      return;
+    }
     this.#characters = this.#history.characters;
     this.#steps = inProgress ? [...this.#history.steps, inProgress] : this.#history.steps;
     if (this.#steps.length === 0) return;
@@ -147,6 +179,10 @@ export class Picture {
 
   #enable() {
     const { earlier, later, previous, next } = this.#parts;
+    if (this.#held) {
+      for (const button of [earlier, later, previous, next]) button.disabled = true;
+      return;
+    }
     const steps = this.#steps;
     const last = this.#index === steps.length - 1;
     earlier.disabled = this.#index <= 0;
@@ -167,9 +203,22 @@ export class Picture {
     }
     const history = this.#history;
     const steps = this.#steps;
-    const scene = sceneOf({ history, steps, sources: this.#sources, program: this.#program, characters: this.#characters },
-      this.#index, this.#write);
+    const context = { history, steps, sources: this.#sources, program: this.#program, characters: this.#characters };
+    const scene = sceneOf(context, this.#index, this.#write);
     this.#scene = scene;
+    if (this.#held) {
+      // The list as the step found it, and the question.
+      const before = sceneOf(context, this.#index, 0);
+      const unmarked = before.nodes.map((node) => ({ ...node, mark: undefined }));
+      picture.replaceChildren(this.#draw({ ...before, write: null, link: null, released: [], nodes: unmarked }));
+      told.textContent = `Step ${count(scene.step.number)}: ${scene.step.label}, waiting for your guess`;
+      where.textContent = "";
+      words.textContent = `${before.words.split(" Before ")[0]} ${this.#held.question}`;
+      said.textContent = this.#held.question;
+      this.#showSource(null);
+      this.#enable();
+      return;
+    }
     picture.replaceChildren(this.#draw(scene));
     const { step } = scene;
     const present = this.#index === steps.length - 1;
@@ -267,7 +316,8 @@ export class Picture {
     const svg = element("svg", { xmlns: SVG, width, height, viewBox: `0 0 ${width} ${height}`, role: "img",
       "aria-label": `The ${this.#program} list in memory`, "data-count": scene.count,
       "data-cursor": scene.cursor ?? "" });
-    svg.append(element("style", {}, STYLE), defs(), element("rect", { class: "ground", width, height }));
+    const palette = matchMedia("(prefers-color-scheme: light)").matches ? LIGHT : DARK;
+    svg.append(element("style", {}, style(palette)), defs(palette), element("rect", { class: "ground", width, height }));
 
     items.forEach((item, i) => {
       const middle = item.y + boxHeight / 2;
@@ -355,6 +405,7 @@ export class Picture {
     return group;
   }
 
+  // Saves the picture shown: as SVG, or as PNG at twice its size.
   #save(format) {
     const svg = this.#parts.picture.querySelector("svg");
     if (!svg) return;
@@ -363,16 +414,19 @@ export class Picture {
     const text = new XMLSerializer().serializeToString(svg);
     const blob = new Blob([text], { type: "image/svg+xml" });
     if (format === "svg") {
-      download(blob, `${name}.svg`);
+      this.#download(blob, `${name}.svg`, text);
       return;
     }
     const image = new Image();
     const url = URL.createObjectURL(blob);
     image.addEventListener("load", () => {
-      const canvas = Object.assign(document.createElement("canvas"), { width: svg.width.baseVal.value, height: svg.height.baseVal.value });
-      canvas.getContext("2d").drawImage(image, 0, 0);
+      const { width, height } = { width: svg.width.baseVal.value, height: svg.height.baseVal.value };
+      const canvas = Object.assign(document.createElement("canvas"), { width: 2 * width, height: 2 * height });
+      const context = canvas.getContext("2d");
+      context.scale(2, 2);
+      context.drawImage(image, 0, 0, width, height);
       URL.revokeObjectURL(url);
-      canvas.toBlob((png) => download(png, `${name}.png`), "image/png");
+      canvas.toBlob((png) => this.#download(png, `${name}.png`), "image/png");
     });
     image.src = url;
   }
@@ -392,30 +446,44 @@ function snapshotScene(taken, program) {
   };
 }
 
-// The look of the picture, inside it, so that a saved picture keeps it.
-const STYLE = `
-text { font: 14px ui-monospace, "DejaVu Sans Mono", monospace; fill: #e6e6e6; text-anchor: middle; }
-.ground { fill: #111417; }
-.box { fill: #1b2026; stroke: #7d8894; stroke-width: 1.5; }
-.head .box { fill: #2a3038; stroke-dasharray: 4 3; }
-.head text { fill: #b8c2cc; }
+// The look of the picture, inside it, so that a saved picture keeps it,
+// in the page's colours: dark, or light where the page is light.
+const DARK = {
+  ground: "#111417", text: "#e6e6e6", box: "#1b2026", edge: "#7d8894", head: "#2a3038", muted: "#b8c2cc",
+  added: "#5ad67d", changed: "#f0b84d", removed: "#ff8f8f", removedText: "#ffb3b3", link: "#9aa5b1",
+  set: "#c9a6ff", cursor: "#7cc4ff",
+};
+const LIGHT = {
+  ground: "#f7f8fa", text: "#15191d", box: "#ffffff", edge: "#5d6873", head: "#e6eaee", muted: "#4a545e",
+  added: "#1e7b3a", changed: "#8a5a00", removed: "#b3261e", removedText: "#8c1d18", link: "#4a545e",
+  set: "#6b3fb3", cursor: "#0a5aa8",
+};
+
+function style(colour) {
+  return `
+text { font: 14px ui-monospace, "DejaVu Sans Mono", monospace; fill: ${colour.text}; text-anchor: middle; }
+.ground { fill: ${colour.ground}; }
+.box { fill: ${colour.box}; stroke: ${colour.edge}; stroke-width: 1.5; }
+.head .box { fill: ${colour.head}; stroke-dasharray: 4 3; }
+.head text { fill: ${colour.muted}; }
 .apart .box { stroke-dasharray: 2 2; }
-.added .box { stroke: #5ad67d; stroke-width: 3; }
-.changed .box { stroke: #f0b84d; stroke-width: 3; }
-.removed .box { fill: none; stroke: #ff8f8f; stroke-dasharray: 5 4; }
-.removed text { fill: #ffb3b3; text-decoration: line-through; }
-.cross { stroke: #ff8f8f; stroke-width: 2; }
+.added .box { stroke: ${colour.added}; stroke-width: 3; }
+.changed .box { stroke: ${colour.changed}; stroke-width: 3; }
+.removed .box { fill: none; stroke: ${colour.removed}; stroke-dasharray: 5 4; }
+.removed text { fill: ${colour.removedText}; text-decoration: line-through; }
+.cross { stroke: ${colour.removed}; stroke-width: 2; }
 .sign { font-weight: bold; font-size: 15px; }
-.added .sign { fill: #5ad67d; } .changed .sign { fill: #f0b84d; } .removed .sign { fill: #ff8f8f; text-decoration: none; }
-.was { fill: #f0b84d; font-size: 12px; }
-.link, .pointer { fill: none; stroke: #9aa5b1; stroke-width: 1.5; marker-end: url(#arrow); }
-.link.set { stroke: #c9a6ff; stroke-width: 3.5; }
-.set-sign { fill: #c9a6ff; font-size: 13px; }
-.cursor text { fill: #7cc4ff; } .cursor .pointer { stroke: #7cc4ff; }
+.added .sign { fill: ${colour.added}; } .changed .sign { fill: ${colour.changed}; } .removed .sign { fill: ${colour.removed}; text-decoration: none; }
+.was { fill: ${colour.changed}; font-size: 12px; }
+.link, .pointer { fill: none; stroke: ${colour.link}; stroke-width: 1.5; marker-end: url(#arrow); }
+.link.set { stroke: ${colour.set}; stroke-width: 3.5; }
+.set-sign { fill: ${colour.set}; font-size: 13px; }
+.cursor text { fill: ${colour.cursor}; } .cursor .pointer { stroke: ${colour.cursor}; }
 .cursor.moved text { font-weight: bold; }
-.more, .none, .label { fill: #b8c2cc; }
+.more, .none, .label { fill: ${colour.muted}; }
 .none, .label { text-anchor: start; }
 `;
+}
 
 function element(name, attributes, text) {
   const made = document.createElementNS(SVG, name);
@@ -426,11 +494,11 @@ function element(name, attributes, text) {
   return made;
 }
 
-function defs() {
+function defs(colour) {
   const made = element("defs", {});
   const marker = element("marker", { id: "arrow", viewBox: "0 0 10 10", refX: 9, refY: 5, markerWidth: 7,
     markerHeight: 7, orient: "auto-start-reverse" });
-  marker.append(element("path", { d: "M 0 0 L 10 5 L 0 10 z", fill: "#9aa5b1" }));
+  marker.append(element("path", { d: "M 0 0 L 10 5 L 0 10 z", fill: colour.link }));
   made.append(marker);
   return made;
 }
@@ -445,13 +513,4 @@ function box(item, height, kind, lines, sign = null) {
   });
   if (sign) group.append(element("text", { class: "sign", x: item.x + item.width - 8, y: item.y + 14 }, sign));
   return group;
-}
-
-function download(blob, name) {
-  const url = URL.createObjectURL(blob);
-  const link = Object.assign(document.createElement("a"), { href: url, download: name });
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60_000);
 }

@@ -10,7 +10,9 @@ import { WRITE } from "./memory.js";
 // How much is drawn: a chain this long is drawn whole; of a longer one,
 // the first and last nodes, those next to the cursor, and up to `changed`
 // of the nodes the step changed, each with a neighbour on either side.
-export const SHOWN = Object.freeze({ whole: 24, first: 12, last: 5, changed: 8, apart: 12, released: 12 });
+// The values told of a list (to a guess, or a page around this one) go up
+// to `told`.
+export const SHOWN = Object.freeze({ whole: 24, first: 12, last: 5, changed: 8, apart: 12, released: 12, told: 1000 });
 
 export const count = (n) => n.toLocaleString("en");
 const some = (n, what) => `${count(n)} ${what}${n === 1 ? "" : "s"}`;
@@ -143,8 +145,10 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
   const link = current?.kind === WRITE.link ? { from: current.node, to: current.value >>> 0 } : null;
   const site = current ? sources?.siteOf(history.stackOf(current.site)) ?? null : null;
   const describe = describer({ head, seconds, view, positionOf, made, characters });
+  const changedList = summary.made.size + summary.released.length + summary.changed.length + summary.links > 0;
   const scene = {
     program, characters, head, count: nodes.length, cursor, moved, nodes: shown, apart, released, releasedMore,
+    values: nodes.slice(0, SHOWN.told).map((node) => view.number(node)), changedList,
     changedHidden, link, write: current, site, ended, at, position: write, seconds,
     step: { ...step, index, writes: step.to - step.from },
   };

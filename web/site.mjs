@@ -1,15 +1,17 @@
 // Makes the site, a folder of static files, from the list in site.json:
 // the page's files, the terminal's from its npm packages, each program's
 // module (its JavaScript made small with terser: a build with source lines
-// keeps emscripten from doing it) and the sources of its list. The page is
-// given the list, with each file's size, in a data block of index.html,
-// and the Content-Security-Policy of index.html the hash of its one inline
-// script.
+// keeps emscripten from doing it) and the sources of its list, and the
+// app's icons as PNG. The page is given the list, with each file's size, in
+// a data block of index.html, and the Content-Security-Policy of index.html
+// the hash of its one inline script; the service worker is given every
+// file, and a version that changes with any of them.
 // usage: node site.mjs SITE_JSON NODE_MODULES PROGRAMS_DIR SOURCE_DIR OUT_DIR
 import { createHash } from "node:crypto";
-import { copyFileSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
+import { deflateSync } from "node:zlib";
 
 const [listed, modules, programs, tree, out] = process.argv.slice(2);
 const source = path.dirname(listed);
@@ -46,6 +48,8 @@ const given = {
   sources: site.sources,
   sizes,
 };
+for (const size of [192, 512]) writeFileSync(path.join(out, `icon-${size}.png`), icon(size));
+
 let page = readFileSync(path.join(source, "index.html"), "utf8");
 const data = JSON.stringify(given).replaceAll("<", "\\u003c");
 page = page.replace("<!-- the site's files -->", data);
@@ -54,3 +58,57 @@ if (!inline) throw new Error("index.html has no inline script");
 const hash = createHash("sha256").update(inline[1], "utf8").digest("base64");
 page = page.replace("'inline-script-hash'", `'sha256-${hash}'`);
 writeFileSync(path.join(out, "index.html"), page);
+
+// The service worker, with every file of the site and a version made of
+// their contents.
+const files = (folder) => readdirSync(folder, { withFileTypes: true }).flatMap((entry) => entry.isDirectory()
+  ? files(path.join(folder, entry.name)) : [path.relative(out, path.join(folder, entry.name))]).sort();
+const kept = files(out).filter((file) => file !== "sw.js");
+const version = createHash("sha256");
+for (const file of kept) version.update(file).update(readFileSync(path.join(out, file)));
+const worker = readFileSync(path.join(out, "sw.js"), "utf8")
+  .replace('"version of the site"', JSON.stringify(version.digest("hex").slice(0, 16)))
+  .replace('["files of the site"]', JSON.stringify(["./", ...kept]));
+writeFileSync(path.join(out, "sw.js"), worker);
+
+// The app's icon as a PNG of size x size: the head node and two nodes
+// linked, on the page's dark ground.
+function icon(size) {
+  const pixels = Buffer.alloc(size * (size * 4 + 1));
+  const paint = (x0, y0, x1, y1, [r, g, b]) => {
+    for (let y = Math.round(y0 * size); y < Math.round(y1 * size); y += 1) {
+      for (let x = Math.round(x0 * size); x < Math.round(x1 * size); x += 1) {
+        pixels.set([r, g, b, 255], y * (size * 4 + 1) + 1 + x * 4);
+      }
+    }
+  };
+  paint(0, 0, 1, 1, [0x11, 0x14, 0x17]);
+  for (const [x, colour] of [[5, [0xb8, 0xc2, 0xcc]], [25, [0x7c, 0xc4, 0xff]], [45, [0x7c, 0xc4, 0xff]]]) {
+    paint(x / 64, 24 / 64, (x + 14) / 64, 40 / 64, colour);
+    paint((x + 2.5) / 64, 26.5 / 64, (x + 11.5) / 64, 37.5 / 64, [0x1b, 0x20, 0x26]);
+  }
+  paint(19 / 64, 31 / 64, 25 / 64, 33 / 64, [0xe6, 0xe6, 0xe6]);
+  paint(39 / 64, 31 / 64, 45 / 64, 33 / 64, [0xe6, 0xe6, 0xe6]);
+  const crc = (bytes) => {
+    let c = ~0;
+    for (const byte of bytes) {
+      c ^= byte;
+      for (let k = 0; k < 8; k += 1) c = c & 1 ? (c >>> 1) ^ 0xedb88320 : c >>> 1;
+    }
+    return ~c >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const check = Buffer.alloc(4);
+    check.writeUInt32BE(crc(body));
+    return Buffer.concat([length, body, check]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(size, 0);
+  header.writeUInt32BE(size, 4);
+  header.set([8, 6, 0, 0, 0], 8);  // 8 bits, RGBA
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk("IHDR", header),
+    chunk("IDAT", deflateSync(pixels)), chunk("IEND", Buffer.alloc(0))]);
+}

@@ -126,6 +126,12 @@ export class Checks {
   }
 }
 
+// Clicks a button of the Session menu, opening the menu first.
+export async function fromSession(page, button) {
+  if (!(await page.isVisible(button))) await page.click(".session summary");
+  await page.click(button);
+}
+
 // Waits until the program waits for input or has ended; true if it waits.
 export async function settled(page, timeout = WAIT) {
   await page.waitForFunction(() => window.run && (window.run.waiting || window.run.status !== null),

@@ -4,26 +4,41 @@
 import { accessSync, constants, existsSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
+import { gzipSync } from "node:zlib";
 import { chromium } from "playwright-core";
 
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript",
-                ".css": "text/css", ".wasm": "application/wasm" };
+                ".css": "text/css", ".wasm": "application/wasm", ".map": "application/json",
+                ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml", ".png": "image/png",
+                ".cpp": "text/plain; charset=utf-8", ".h": "text/plain; charset=utf-8" };
 
 // The site as hosts get it wrong, each under a folder of its own:
 // /wrong-type/ sends .js and .mjs as application/octet-stream,
-// /without-xterm/ lacks xterm.mjs, /without-wasm/ linkedlist.wasm, and
-// /hosted/site is the page at a folder's address without its slash.
+// /without-xterm/ lacks xterm.mjs, /without-css/ xterm.css,
+// /without-wasm/ linkedlist.wasm, and /hosted/site is the page at a
+// folder's address without its slash. And one host that is slow:
+// /slow-wasm/ holds back the program's .wasm until /slow-wasm/release is
+// asked for.
 const HOSTS = {
   "wrong-type": { types: { ".js": "application/octet-stream", ".mjs": "application/octet-stream" } },
   "without-xterm": { missing: "xterm.mjs" },
+  "without-css": { missing: "xterm.css" },
   "without-wasm": { missing: "linkedlist.wasm" },
   "hosted": { folder: "site" },
+  "slow-wasm": { hold: ".wasm" },
 };
 
 // Serves the files of the folders, the first that has a name winning, on a
-// free port of 127.0.0.1; resolves to the server and its address.
-export function serve(folders) {
+// free port of 127.0.0.1; resolves to the server and its address. With
+// compress, as most hosts do, a file goes gzipped to a browser that takes it.
+export function serve(folders, { compress = false } = {}) {
+  const held = [];
   const server = createServer((request, response) => {
+    if (request.url === "/slow-wasm/release") {
+      for (const release of held.splice(0)) release();
+      response.writeHead(204).end();
+      return;
+    }
     let name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname).slice(1);
     const [first, ...rest] = name.split("/");
     const host = HOSTS[first] ?? {};
@@ -41,10 +56,20 @@ export function serve(folders) {
       return;
     }
     const extension = path.extname(file);
-    response.writeHead(200, {
+    // Kept a minute, as a static host would let it be: the page fetches
+    // the terminal's code to follow its bytes, then imports it from the cache.
+    const headers = {
       "Content-Type": host.types?.[extension] ?? TYPES[extension] ?? "application/octet-stream",
-    });
-    response.end(readFileSync(file));
+      "Cache-Control": "max-age=60",
+    };
+    let body = readFileSync(file);
+    if (compress && /\bgzip\b/.test(request.headers["accept-encoding"] ?? "")) {
+      body = gzipSync(body);
+      headers["Content-Encoding"] = "gzip";
+    }
+    const send = () => response.writeHead(200, headers).end(body);
+    if (host.hold === extension) held.push(send);
+    else send();
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1",
     () => resolve({ server, address: `http://127.0.0.1:${server.address().port}/` })));

@@ -74,7 +74,7 @@ export default async function endings(t) {
     await dialog.accept();
 
     const clicked = await open({ program: "jobentry" });
-    await clicked.click("#copy");
+    await clicked.click(".session summary");
     if (!(await leaves(clicked))) faults.push("leaving with nothing typed should not ask");
     const quit = await open({ program: "jobentry" });
     await quit.keyboard.type("q");

@@ -1,7 +1,7 @@
 // The terminal's line as a person types at it: what the program is handed
 // for the keys pressed, what the screen shows while the line is edited,
 // Ctrl-C, copying, and leaving the terminal by keyboard.
-import { ended, enter, lastRow, press, rows, runOf, settled, until } from "../harness.mjs";
+import { ended, enter, fromSession, lastRow, press, rows, runOf, settled, until } from "../harness.mjs";
 
 // Keys pressed at the prompt, then what the program must have been handed:
 // each run ends with Ctrl-D on an empty line, and its output must be the
@@ -34,7 +34,10 @@ const KEYS = [
 export default async function keyboard(t) {
   await t.check("keyboard.table", async (faults, open) => {
     const page = await open({ program: "linkedlist" });
-    for (const [what, keys, handed] of KEYS) {
+    for (const [what, typed, lines] of KEYS) {
+      // Then t, whose listing shows every number the lines entered.
+      const keys = [...typed, "t", "Enter"];
+      const handed = `${lines}t\n`;
       for (const key of keys) await press(page, key);
       await settled(page);
       await page.keyboard.press("Control+D");
@@ -96,8 +99,10 @@ export default async function keyboard(t) {
     const said = await page.textContent("#status");
     if (status !== 130 || !said.includes("ended by Ctrl-C")) faults.push(`expected the end by Ctrl-C, got status ${status}, "${said}"`);
     const handed = t.model("linkedlist", "e 5\ne\n").output;
-    if (Buffer.compare(output, handed.subarray(0, -1)) !== 0) {
-      faults.push("Ctrl-C should end the program without handing it the line being typed:",
+    const step = await page.textContent("#step");
+    const log = await page.evaluate(() => document.getElementById("said").textContent);
+    if (Buffer.compare(output, handed.subarray(0, -1)) !== 0 || step.includes("41") || log.includes("41")) {
+      faults.push(`Ctrl-C should end the program without handing it the line being typed: "${step}"`,
         ...t.compare({ output, status: 130 }, handed.subarray(0, -1), 130));
     }
     const focused = await page.evaluate(() => document.activeElement?.id);
@@ -152,7 +157,7 @@ export default async function keyboard(t) {
     // Copy session: the whole session as it reads on the screen, the line
     // being typed too.
     await page.evaluate(() => navigator.clipboard.writeText(""));
-    await page.click("#copy");
+    await fromSession(page, "#copy");
     await until(page, () => navigator.clipboard.readText().then((text) => text !== ""), null,
       "Copy session should put the session on the clipboard");
     const session = await page.evaluate(() => navigator.clipboard.readText());
@@ -175,7 +180,7 @@ export default async function keyboard(t) {
     const inTerminal = () => page.evaluate(() => document.getElementById("terminal").contains(document.activeElement));
     await page.keyboard.press("Escape");
     await page.keyboard.press("Shift+Tab");
-    const before = await page.evaluate(() => document.activeElement?.textContent);
+    const before = await page.evaluate(() => document.activeElement !== document.body && document.activeElement?.tagName);
     if (await inTerminal() || !before) faults.push("Escape, then Shift+Tab, should move the focus back to a control before the terminal");
     await page.focus(".xterm-helper-textarea");
     await page.keyboard.press("Escape");

@@ -2,13 +2,24 @@
 // and what it offers.
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { settled, until } from "../harness.mjs";
+import { ended, runOf, settled, until } from "../harness.mjs";
 
 export default async function loading(t) {
-  await t.check("loading-words", async (faults, open) => {
-    // On a slow network the page says what it loads before the terminal is
-    // there, and says that it runs once the menu is on the screen.
+  await t.check("loading-words-and-bar", async (faults, open) => {
+    // On a slow network (400 kbit/s, 400 ms, a server that does not
+    // compress) the page says what it loads before the terminal is there,
+    // shows the bytes loaded in a bar that moves, keeps what cannot work yet
+    // disabled, and says that it runs once the menu is on the screen.
     const page = await open();
+    await page.addInitScript(() => {
+      window.seen = [];
+      const look = () => {
+        const bar = document.getElementById("loading");
+        if (bar && !bar.hidden && bar.value !== window.seen.at(-1)) window.seen.push(bar.value);
+        if (!window.run?.waiting) requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    });
     const network = await page.context().newCDPSession(page);
     await network.send("Network.enable");
     await network.send("Network.emulateNetworkConditions",
@@ -16,26 +27,57 @@ export default async function loading(t) {
     await page.goto(`${t.address}?program=jobentry`, { waitUntil: "commit" });
     await until(page, () => document.getElementById("status")?.textContent === "Loading jobentry…", null,
       "the page should say what it loads");
-    if (await page.evaluate(() => document.querySelector(".xterm") !== null)) faults.push("the terminal was there before the words");
-    await network.send("Network.emulateNetworkConditions",
-      { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-    await settled(page);
+    const early = await page.evaluate(() => ({ terminal: document.querySelector(".xterm") !== null,
+      bar: document.querySelector("progress[aria-label]")?.hidden === false,
+      enabled: ["copy", "save-session", "save-input", "share", "save-svg", "save-png"]
+        .filter((id) => !document.getElementById(id).disabled) }));
+    if (early.terminal) faults.push("the terminal was there before the words");
+    if (!early.bar) faults.push("a bar should show the bytes loaded");
+    if (early.enabled.length > 0) faults.push(`what cannot work yet should be disabled: ${early.enabled.join(", ")}`);
+    await settled(page, 120_000);
     await until(page, () => document.getElementById("status").textContent === "jobentry is running.", null,
       "the page should say that the program runs");
+    const seen = await page.evaluate(() => window.seen);
+    const rising = seen.every((value, i) => i === 0 || value >= seen[i - 1]);
+    if (seen.length < 6 || !rising || seen.at(-1) < 0.9) faults.push(`the bar should move up as the bytes come: ${seen.map((v) => v.toFixed(2)).join(" ")}`);
+    if (await page.isVisible("#loading")) faults.push("the bar should go once the program runs");
+  }, 180_000);
+
+  await t.check("a-line-typed-before-the-program-is-ready", async (faults, open) => {
+    // The terminal is up before the program's code has come: what is typed
+    // meanwhile is handed over, in order, once it has.
+    const page = await open();
+    await page.goto(`${t.address}slow-wasm/?program=linkedlist`);
+    await until(page, () => document.querySelector(".xterm-helper-textarea") !== null, null, "the terminal");
+    await page.focus(".xterm-helper-textarea");
+    await page.keyboard.type("e 5");
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("t");
+    await page.keyboard.press("Enter");
+    if (await page.evaluate(() => window.run !== undefined)) faults.push("the program should not have started yet");
+    await page.evaluate(() => fetch("/slow-wasm/release"));
+    await settled(page);
+    await page.keyboard.press("Control+D");
+    await ended(page);
+    faults.push(...t.asModelSays(await runOf(page), "linkedlist", "e 5\nt\n"));
   });
 
   // Where the page cannot start: what it must say, and whether it offers
   // to start again (where the program's module failed, not the site).
+  // Where the page cannot start: what it must say, and what it offers:
+  // Retry where the site failed it, Start again where the program did,
+  // nothing where there is nothing to try again.
   const failures = [
-    ["opened from a file", () => pathToFileURL(path.join(t.site, "index.html")).href, /served? .*over HTTP, for example with python3 -m http\.server/],
-    ["served with the wrong type", () => `${t.address}wrong-type/`, /sends page\.js as application\/octet-stream: it must send \.mjs and \.js files as JavaScript/],
-    ["a file missing", () => `${t.address}without-xterm/`, /xterm\.mjs is missing from the site\./],
-    ["the program's code missing", () => `${t.address}without-wasm/`, /linkedlist\.wasm is missing from the site\./],
-    ["the folder without its slash", () => `${t.address}hosted/site`, /page\.js is missing from the site\. The address should end with a slash: open \/hosted\/site\/ instead\./],
-    ["an unknown program", () => `${t.address}?program=foo`, /There is no program named “foo” here: pick linkedlist or jobentry above\./],
-    ["a module that cannot be started", () => `${t.address}?program=linkedlist_failing_start`, /linkedlist_failing_start could not be started: /, true],
+    ["opened from a file", () => pathToFileURL(path.join(t.site, "index.html")).href, /served? .*over HTTP, for example with python3 -m http\.server/, null],
+    ["served with the wrong type", () => `${t.address}wrong-type/`, /sends page\.js as application\/octet-stream: it must send \.mjs and \.js files as JavaScript/, "#retry"],
+    ["a file missing", () => `${t.address}without-xterm/`, /xterm\.mjs is missing from the site\./, "#retry"],
+    ["the terminal's style missing", () => `${t.address}without-css/`, /xterm\.css is missing from the site\./, "#retry"],
+    ["the program's code missing", () => `${t.address}without-wasm/`, /linkedlist\.wasm is missing from the site\./, "#retry"],
+    ["the folder without its slash", () => `${t.address}hosted/site`, /page\.js is missing from the site\. The address should end with a slash: open \/hosted\/site\/ instead\./, "#retry"],
+    ["an unknown program", () => `${t.address}?program=foo`, /There is no program named “foo” here: pick linkedlist or jobentry above\./, null],
+    ["a module that cannot be started", () => `${t.address}?program=linkedlist_failing_start`, /linkedlist_failing_start could not be started: /, "#again"],
   ];
-  for (const [what, url, words, again] of failures) {
+  for (const [what, url, words, offered] of failures) {
     await t.check(`cannot-start.${what.replaceAll(" ", "-").replaceAll("'", "")}`, async (faults, open) => {
       const page = await open({ failing: true });
       await page.goto(url());
@@ -45,10 +87,20 @@ export default async function loading(t) {
       } catch {
         faults.push(`the page should say why: ${words}, it says "${await page.textContent("#status")}"`);
       }
-      if (await page.isVisible("#again") !== Boolean(again)) {
-        faults.push(again ? "the page should offer to start again" : "the page should not offer to start again");
+      for (const button of ["#retry", "#again"]) {
+        if (await page.isVisible(button) !== (button === offered)) {
+          faults.push(button === offered ? `the page should offer ${button.slice(1)}` : `the page should not offer ${button.slice(1)}`);
+        }
       }
-      if (!again && await page.isVisible("#terminal")) faults.push("the page should show no terminal");
+      if (offered !== "#again" && await page.isVisible("#terminal")) faults.push("the page should show no terminal");
+      if (await page.isVisible("#loading")) faults.push("the bar of bytes loaded should go");
     });
   }
+  await t.check("cannot-start.retry-loads-again", async (faults, open) => {
+    const page = await open({ failing: true });
+    await page.goto(`${t.address}without-wasm/`);
+    await until(page, () => !document.getElementById("retry").hidden, null, "Retry");
+    await Promise.all([page.waitForNavigation({ timeout: 30_000 }), page.click("#retry")]);
+    await until(page, () => /missing/.test(document.getElementById("status").textContent), null, "after Retry the page should try again");
+  });
 }

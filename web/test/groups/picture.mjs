@@ -164,8 +164,8 @@ export default async function picture(t) {
       const image = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: "image/png" }));
       return { width: image.width, height: image.height };
     }, [...png.bytes]);
-    if (size.width !== parsed.width || size.height !== parsed.height) {
-      faults.push(`the PNG should be the picture's size, ${parsed.width} x ${parsed.height}, not ${size.width} x ${size.height}`);
+    if (size.width !== 2 * parsed.width || size.height !== 2 * parsed.height) {
+      faults.push(`the PNG should be twice the picture's size, ${2 * parsed.width} x ${2 * parsed.height}, not ${size.width} x ${size.height}`);
     }
     // From command to command: buttons, Up and Down, Home and End; Right at
     // the newest goes nowhere; a command returns to the present.

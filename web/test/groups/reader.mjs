@@ -1,39 +1,92 @@
-// What a screen reader is given: the program's lines in a log, the status
-// as a live region.
-import { enter, until } from "../harness.mjs";
+// What a screen reader is given: each line typed after the prompt it
+// answers, then what the program wrote, a menu that comes again named in
+// a few words; a short sentence of what a command did, with the whole list
+// in the figure's description; the status as a live region; and a name for
+// every stop of the Tab key.
+import { enter, paste, until } from "../harness.mjs";
 
-// The entries of the log "What the program wrote" in the accessibility tree.
+// The entries of the log in the accessibility tree.
 function logOf(tree) {
   const lines = tree.split("\n");
-  const start = lines.findIndex((line) => line.trim() === '- log "What the program wrote":');
+  const start = lines.findIndex((line) => line.trim() === '- log "What was typed and what the program wrote":');
   const indent = (line) => line.length - line.trimStart().length;
   const log = [];
   for (let i = start + 1; start >= 0 && i < lines.length && indent(lines[i]) > indent(lines[start]); i += 1) {
-    log.push(lines[i].trim());
+    log.push(lines[i].trim().replace(/^- paragraph: /, "").replace(/^"(.*)"$/, "$1"));
   }
   return log;
 }
 
 export default async function reader(t) {
-  await t.check("screen-reader", async (faults, open) => {
+  await t.check("screen-reader.the-log", async (faults, open) => {
     const page = await open({ program: "linkedlist" });
     await enter(page, "e 5");
     await enter(page, "t");
+    const prompt = t.prompted("linkedlist").trim();
     // The page fills the log as the program's lines come: once they are
     // there, the tree holds them.
-    const prompt = t.prompted("linkedlist").trim();
     await until(page, (last) => {
       const lines = [...document.querySelectorAll("#said p")].map((line) => line.textContent.trim());
       return lines.includes("Element 1   5") && lines.at(-1) === last;
     }, prompt, "the log should hold the listing and end with the prompt");
+    const log = logOf(await page.locator("body").ariaSnapshot());
+    const menu = t.texts.linkedlist.menu.split("\n").map((line) => line.trim().replace(/\s+/g, " ")).filter((line) => line !== "");
+    const number = t.texts.linkedlist.prompts.number.trim();
+    const expected = [...menu.slice(0, -1), `${prompt} e 5`, number, "(the menu again)", `${prompt} t`, "Element 1 5",
+      "(the menu again)", prompt];
+    if (log.join(" | ") !== expected.join(" | ")) {
+      faults.push(`the log should read ${expected.join(" | ")}`, `  it reads ${log.join(" | ")}`);
+    }
     const tree = await page.locator("body").ariaSnapshot();
-    const log = logOf(tree);
-    if (!log.includes("- paragraph: Element 1 5")) {
-      faults.push(`the accessibility tree should hold the line " Element 1   5" in a log: ${log.slice(-12).join(" | ")}`);
-    }
-    if (log.filter((line) => line !== "").at(-1) !== `- paragraph: ${prompt}`) {
-      faults.push(`the log should end with the prompt the program waits after: ${JSON.stringify(log.slice(-3))}`);
-    }
     if (!/- status: linkedlist is running\./.test(tree)) faults.push("the status line should be a live region that says the program runs");
+  });
+
+  await t.check("screen-reader.sentences-stay-short", async (faults, open) => {
+    const page = await open({ program: "linkedlist" });
+    for (const n of [200, 1000]) {
+      await paste(page, Array.from({ length: n }, (_, i) => `e ${i}\n`).join(""));
+      await until(page, (count) => window.run.waiting && document.getElementById("step").textContent.includes(` of ${count.toLocaleString("en")}`),
+        n === 200 ? 201 : 1201, `the picture after ${n} lines`);
+      const said = await page.textContent("#picture-said");
+      const described = await page.textContent("#picture-words");
+      if (said.length > 210) faults.push(`after ${n} lines the live sentence should be short: ${said.length} characters`);
+      const total = n === 200 ? "200" : "1,200";
+      if (!described.includes(`The list holds ${total} nodes`)) faults.push(`the figure's description should hold the list: "${described.slice(0, 80)}"`);
+    }
+    const live = await page.evaluate(() => [...document.querySelectorAll("[role=status], [role=log], [aria-live]")]
+      .map((region) => region.id));
+    if (!live.includes("picture-said") || live.includes("picture-words")) faults.push(`the sentence is live, the description is read on request: ${live}`);
+  });
+
+  await t.check("screen-reader.every-tab-stop-named", async (faults, open) => {
+    const page = await open({ program: "linkedlist" });
+    await enter(page, "e 1");
+    await page.evaluate(() => {  // from the top of the page
+      const top = document.querySelector(".app");
+      top.tabIndex = -1;
+      top.focus();
+    });
+    const names = [];
+    for (let i = 0; i < 40; i += 1) {
+      await page.keyboard.press("Tab");
+      const stop = await page.evaluate(() => {
+        const element = document.activeElement;
+        if (!element || element === document.body) return null;
+        const labelled = element.getAttribute("aria-labelledby")?.split(" ").map((id) => document.getElementById(id)?.textContent).join(" ");
+        const label = element.id && document.querySelector(`label[for="${element.id}"]`)?.textContent;
+        const name = element.getAttribute("aria-label") || labelled || label || element.closest("label")?.textContent ||
+          element.textContent || element.title || element.value;
+        return { tag: element.tagName, id: element.id || element.className, name: (name ?? "").trim(),
+          terminal: document.getElementById("terminal").contains(element) };
+      });
+      if (stop === null) break;
+      names.push(stop);
+      if (stop.terminal) {
+        await page.keyboard.press("Escape");  // and Tab leaves it
+      }
+    }
+    const unnamed = names.filter((stop) => stop.name === "");
+    if (names.length < 8) faults.push(`Tab should reach the page's controls: ${names.map((stop) => stop.id).join(", ")}`);
+    if (unnamed.length > 0) faults.push(`every stop of the Tab key should have a name: ${JSON.stringify(unnamed)}`);
   });
 }
