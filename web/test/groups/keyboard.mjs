@@ -123,7 +123,7 @@ export default async function keyboard(t) {
       log: [...document.querySelectorAll("#said p")].map((line) => line.textContent),
     }));
     if (!/^Step 1 of 1: the program starts$/.test(fresh.step)) faults.push(`after Start again the pictures should start anew: "${fresh.step}"`);
-    if (fresh.log.some((line) => line.includes("Enter a number"))) {
+    if (fresh.log.some((line) => line.includes(t.texts.linkedlist.prompts.number.trim()))) {
       faults.push(`after Start again the log should start anew: ${JSON.stringify(fresh.log.slice(-4))}`);
     }
   });

@@ -84,7 +84,7 @@ export default async function session(t) {
     await ended(other);
     faults.push(...t.asModelSays(await runOf(other), "linkedlist", `${lines.join("")}e 3\n`));
     const screen = await other.evaluate(() => document.querySelector(".xterm-rows").textContent);
-    if (!screen.includes("cmd>  t")) faults.push("the terminal should show each line of the shared session as typed");
+    if (!screen.includes(t.prompted("linkedlist", "t"))) faults.push("the terminal should show each line of the shared session as typed");
 
     // A fragment that does not decode: said, and the program starts plainly.
     const broken = await open({ failing: true });
