@@ -1,7 +1,7 @@
 // The terminal and the picture in view together, at the sizes people use
 // (phones either way up, windows zoomed to 200%), and the line being typed
 // whole on the screen as the window changes.
-import { enter, settled, until } from "../harness.mjs";
+import { enter, until } from "../harness.mjs";
 
 const SIZES = [
   ["a phone upright", 390, 844, true],
@@ -59,42 +59,44 @@ export default async function layout(t) {
 
   await t.check("layout.a-resize-and-a-rotation", async (faults, open) => {
     // A line longer than the screen is wide, narrowed under it, and a
-    // phone turned upright with one: the line whole, as typed.
-    const wide = await open({ program: "linkedlist", viewport: { width: 1280, height: 800 } });
-    const line = Array.from({ length: 20 }, (_, i) => `e ${i + 1}`).join(" ");
-    await wide.keyboard.type(line);
-    await until(wide, (text) => document.querySelector(".xterm-rows").textContent.replace(/\u00a0/g, " ").includes(text.slice(-10)),
-      line, "the long line on the screen");
-    await wide.setViewportSize({ width: 700, height: 800 });
-    try {
-      await wide.waitForFunction(() => window.run.waiting && document.querySelector(".xterm").offsetWidth < 700, null, { timeout: 10_000 });
-      await until(wide, ([text, start]) => {
-        const rows = [...document.querySelectorAll(".xterm-rows > div")].map((div) => div.textContent.replace(/\u00a0/g, " "));
-        const at = rows.findLastIndex((row) => row.startsWith(start));
-        return at >= 0 && rows.slice(at).join("").trimEnd().slice(start.length) === text;
-      }, [line, prompt], "the line narrowed");
-    } catch {
-      faults.push(`narrowed to 700 px, the line should read ${JSON.stringify(line)}: ${JSON.stringify(await typedLine(wide, prompt))}`);
-    }
-    await wide.keyboard.press("Enter");
-    await settled(wide);
-    const typed = await wide.evaluate(() => new TextDecoder().decode(window.run.output.at(-1)));
-    if (typed === "") faults.push("Enter should hand the line over");
-
-    const phone = await open({ program: "linkedlist", viewport: { width: 844, height: 390 }, touch: true });
-    const longer = Array.from({ length: 30 }, (_, i) => `e ${i + 1}`).join(" ");
-    await phone.keyboard.type(longer);
-    await until(phone, (text) => document.querySelector(".xterm-rows").textContent.replace(/\u00a0/g, " ").includes(text.slice(-10)),
-      longer, "the long line on the phone");
-    await phone.setViewportSize({ width: 390, height: 844 });
-    try {
-      await until(phone, ([text, start]) => {
-        const rows = [...document.querySelectorAll(".xterm-rows > div")].map((div) => div.textContent.replace(/\u00a0/g, " "));
-        const at = rows.findLastIndex((row) => row.startsWith(start));
-        return at >= 0 && rows.slice(at).join("").trimEnd().slice(start.length) === text;
-      }, [longer, prompt], "the line turned upright");
-    } catch {
-      faults.push(`turned upright, the line should read ${JSON.stringify(longer)}: ${JSON.stringify(await typedLine(phone, prompt))}`);
+    // phone turned upright with one: the line whole, as typed, and all of
+    // it handed over.
+    for (const { what, from, to, touch, items, wide } of [
+      { what: "narrowed to 700 px", from: { width: 1280, height: 800 }, to: { width: 700, height: 800 }, items: 20 },
+      { what: "turned upright", from: { width: 844, height: 390 }, to: { width: 390, height: 844 }, touch: true, items: 30 },
+      { what: "narrowed with wide characters", from: { width: 1280, height: 800 }, to: { width: 700, height: 800 }, items: 25, wide: true },
+    ]) {
+      const page = await open({ program: "linkedlist", viewport: from, touch });
+      const line = Array.from({ length: items }, (_, i) => `e ${i + 1}${wide ? " 漢字" : ""}`).join(" ");
+      await page.keyboard.type(line);
+      await until(page, (text) => document.querySelector(".xterm-rows").textContent.replace(/\u00a0/g, " ").includes(text.slice(-10)),
+        line, `the long line on the screen before it is ${what}`);
+      const width = await page.evaluate(() => document.querySelector(".xterm").offsetWidth);
+      await page.setViewportSize(to);
+      try {
+        await until(page, ([text, start, before]) => {
+          if (document.querySelector(".xterm").offsetWidth === before) return false;
+          // The caret, at the line's end, within the terminal's box: the
+          // terminal's columns fit what it was given.
+          const caret = document.querySelector(".xterm-cursor")?.getBoundingClientRect();
+          const box = document.getElementById("terminal").getBoundingClientRect();
+          if (!caret || caret.right > box.right || caret.bottom > box.bottom) return false;
+          const rows = [...document.querySelectorAll(".xterm-rows > div")].map((div) => div.textContent.replace(/\u00a0/g, " "));
+          const at = rows.findLastIndex((row) => row.startsWith(start));
+          return at >= 0 && rows.slice(at).join("").trimEnd().slice(start.length) === text;
+        }, [line, prompt, width], `the line ${what}`);
+      } catch {
+        const outside = await page.evaluate(() => {
+          const caret = document.querySelector(".xterm-cursor")?.getBoundingClientRect();
+          const box = document.getElementById("terminal").getBoundingClientRect();
+          return !caret || caret.right > box.right || caret.bottom > box.bottom;
+        });
+        faults.push(`${what}, the line should read ${JSON.stringify(line)} within the terminal: ` +
+          `${JSON.stringify(await typedLine(page, prompt))}${outside ? ", its end outside the terminal's box" : ""}`);
+      }
+      await page.keyboard.press("Enter");
+      await until(page, (n) => window.run.waiting && document.querySelector("#picture svg")?.dataset.count === String(n), items,
+        `Enter, ${what}, should hand over the whole line`).catch((error) => faults.push(error.message.split("\n")[0]));
     }
   });
 }
