@@ -115,10 +115,14 @@ export default async function picture(t) {
       faults.push(`after e 8, 2,006 nodes with the cursor on node 2,001: ${shown.count}, ${shown.cursor}, ${shown.nodes.length} drawn and ${left} more`);
     }
     // The snapshot the page checks the trace against takes the first and
-    // the last nodes of a long list, and those around the cursor.
+    // the last nodes of a long list, and those on both sides of the cursor,
+    // which 13 a's leave 70 nodes from the end.
+    await paste(page, "a\n".repeat(13));
+    await until(page, () => window.run.waiting && window.run.snapshots.at(-1).snapshot.count === 2071 &&
+      window.run.snapshots.at(-1).snapshot.cursor === 2001, null, "after 13 a's, 2,071 nodes with the cursor on node 2,001");
     const taken = await page.evaluate(() => window.run.snapshots.at(-1).snapshot.nodes.map((record) => record.position));
-    for (const position of [1, 64, 2001, 2006]) {
-      if (!taken.includes(position)) faults.push(`the snapshot of 2,006 nodes should take node ${position}: ${taken.slice(0, 5)}, …`);
+    for (const position of [1, 64, 2000, 2001, 2002, 2071]) {
+      if (!taken.includes(position)) faults.push(`the snapshot of 2,071 nodes with the cursor on node 2,001 should take node ${position}: ${taken.slice(0, 5)}, …`);
     }
   }, 400_000);
 
