@@ -16,8 +16,9 @@ const METHODS = {
 // none); the nodes of the chain drawn, each with its position, number,
 // character, mark and sign; the "… N more" between them; the nodes drawn
 // apart and those shown released; whether the cursor's label stands over
-// its node; the link marked as just set; the words, the live sentence,
-// where the picture is, and the line of source beside it.
+// its node; the link marked as just set; the "and N more changed" of the
+// changed nodes not drawn; the words, the live sentence, where the
+// picture is, and the line of source beside it.
 export function pictureOf(page) {
   return page.evaluate(() => {
     const svg = document.querySelector("#picture svg");
@@ -45,6 +46,7 @@ export function pictureOf(page) {
       removed: [...svg.querySelectorAll(".node.removed")].map(nodeOf),
       set: svg.querySelectorAll(".link.set").length, setSigns: svg.querySelectorAll(".set-sign").length,
       styled: (svg.querySelector("style")?.textContent ?? "").includes(".added"),
+      changedMore: [...svg.querySelectorAll("text.label")].map((text) => text.textContent).find((text) => text.endsWith(" more changed")) ?? null,
       elements: svg.querySelectorAll("*").length,
       words: document.getElementById("picture-words").textContent,
       said: document.getElementById("picture-said").textContent,

@@ -103,6 +103,8 @@ export default async function picture(t) {
     await enter(page, "i");
     shown = await pictureOf(page);
     if (!shown.words.includes("changed 2,000 values")) faults.push(`i on 2,000 nodes should say it changed 2,000 values: "${shown.words}"`);
+    const unseen = `and ${(2000 - shown.nodes.filter((drawn) => drawn.change === "changed").length).toLocaleString("en")} more changed`;
+    if (shown.changedMore !== unseen) faults.push(`i on 2,000 nodes should draw "${unseen}": ${shown.changedMore}`);
     await enter(page, "a");
     await enter(page, "e 8");
     shown = await pictureOf(page);
@@ -168,8 +170,9 @@ export default async function picture(t) {
       const image = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: "image/png" }));
       return { width: image.width, height: image.height };
     }, [...png.bytes]);
-    if (size.width !== 2 * parsed.width || size.height !== 2 * parsed.height) {
-      faults.push(`the PNG should be twice the picture's size, ${2 * parsed.width} x ${2 * parsed.height}, not ${size.width} x ${size.height}`);
+    if (size.width !== 2 * parsed.width || size.height !== 2 * parsed.height || png.name !== "jobentry-step-3.png") {
+      faults.push(`the PNG should be named after step 3 and be twice the picture's size, ${2 * parsed.width} x ${2 * parsed.height}: ` +
+        `${png.name}, ${size.width} x ${size.height}`);
     }
     // From command to command: buttons, Up and Down, Home and End; Right at
     // the newest goes nowhere; a command returns to the present.
