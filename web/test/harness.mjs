@@ -165,11 +165,14 @@ export async function lastRow(page, expected, what) {
 }
 
 // Waits until a condition on the page holds, or fails with what was wanted.
+// The condition is asked again each frame, and an answer that is a promise
+// (the clipboard's, the caches') is awaited: waitForFunction takes a
+// promise for true.
 export async function until(page, condition, arg, what, timeout = WAIT) {
-  try {
-    await page.waitForFunction(condition, arg, { timeout });
-  } catch {
-    throw new Error(`${what}: still not so after ${timeout / 1000} s`);
+  const end = Date.now() + timeout;
+  while (!(await page.evaluate(condition, arg))) {
+    if (Date.now() > end) throw new Error(`${what}: still not so after ${timeout / 1000} s`);
+    await page.evaluate(() => new Promise(requestAnimationFrame));
   }
 }
 

@@ -65,6 +65,8 @@ export default async function embed(t) {
 
     await t.check("embed.tells-the-course-page", async (faults, openPage) => {
       const { page, inner } = await open(openPage);
+      // Asked by a window of another origin (the frame's own), the page says nothing.
+      await inner.evaluate(() => window.postMessage({ source: "linkedlists", type: "ask" }, "*"));
       await inner.click("#terminal");
       await inner.waitForFunction(() => document.getElementById("terminal").contains(document.activeElement), null, { timeout: 10_000 });
       await page.keyboard.type("e 5");
@@ -78,6 +80,7 @@ export default async function embed(t) {
       }
       if (!events.some((event) => event.data?.type === "status" && event.data.status === "running")) faults.push("the course page should hear that the program runs");
       if (events.some((event) => event.origin !== site)) faults.push(`every message should come from the page's origin: ${JSON.stringify(events.map((event) => event.origin))}`);
+      if (events.some((event) => event.data?.type === "state")) faults.push("asked from another origin, the page should not answer");
       // Asked, from the origin named, the page says how the run stands.
       await page.evaluate(() => document.querySelector("iframe").contentWindow.postMessage({ source: "linkedlists", type: "ask" }, "*"));
       await page.waitForFunction(() => window.events.some((event) => event.data?.type === "state"), null, { timeout: 10_000 })

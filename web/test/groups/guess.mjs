@@ -14,8 +14,11 @@ export default async function guess(t) {
     if (!asked.form || !asked.question.startsWith("What will the list hold after e 1?") || asked.count !== "0") {
       faults.push(`after e 1 the picture should wait for a guess, showing the list before it: ${JSON.stringify(asked)}`);
     }
-    // The program runs on meanwhile.
+    // The program runs on meanwhile, and takes what is typed.
     if (!(await page.evaluate(() => window.run.waiting))) faults.push("the program should not wait for the guess");
+    await enter(page, "t");
+    await until(page, () => document.querySelector(".xterm-rows").textContent.includes("Element 1"), null,
+      "while the guess waits, t should list the node");
     await page.fill("#guess-values", "1");
     await page.fill("#guess-cursor", "1");
     await page.click("#guess-show");

@@ -145,8 +145,7 @@ export default async function keyboard(t) {
       await page.mouse.dblclick(word.x, word.y);
       await page.keyboard.press(keys);
       try {
-        await page.waitForFunction(() => navigator.clipboard.readText().then((text) => text === "Element"), null,
-          { timeout: 10_000 });
+        await until(page, () => navigator.clipboard.readText().then((text) => text === "Element"), null, keys, 10_000);
       } catch {
         const copied = await page.evaluate(() => navigator.clipboard.readText());
         faults.push(`${keys} over a selection should copy it, copied ${JSON.stringify(copied)}`);

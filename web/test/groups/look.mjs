@@ -28,17 +28,20 @@ export default async function look(t) {
         text: getComputedStyle(document.body).color,
       }));
       // The terminal as it is seen: its empty corner, below the last line.
-      colours.terminal = (await pixelOf(page, await page.locator("#terminal").screenshot(), "bottom right")).colour;
+      colours.terminal = (await pixelOf(page, await page.locator("#terminal .xterm-screen").screenshot(), "bottom right")).colour;
       const light = (colour) => colour.match(/\d+/g).slice(0, 3).reduce((sum, n) => sum + Number(n), 0) > 600;
       for (const [what, colour] of Object.entries(colours)) {
         const expected = what === "text" ? scheme !== "light" : scheme === "light";
         if (light(colour) !== expected) faults.push(`in the ${scheme} scheme the ${what} should be ${expected ? "light" : "dark"}: ${colour}`);
       }
-      // Save PNG: twice the picture's size, on the page's background.
+      // Save PNG: the picture drawn at twice its size, on the page's
+      // background from corner to corner.
       const [download] = await Promise.all([page.waitForEvent("download", { timeout: 30_000 }), page.click("#save-png")]);
-      const png = await pixelOf(page, readFileSync(await download.path()));
+      const saved = readFileSync(await download.path());
+      const png = await pixelOf(page, saved);
+      png.far = (await pixelOf(page, saved, "bottom right")).colour;
       const svg = await page.evaluate(() => document.querySelector("#picture svg").getAttribute("width"));
-      if (png.width !== 2 * Number(svg) || png.colour !== colours.page) {
+      if (png.width !== 2 * Number(svg) || png.colour !== colours.page || png.far !== colours.page) {
         faults.push(`the PNG should be twice as wide as the picture (${2 * Number(svg)}) on the page's background ${colours.page}: ${JSON.stringify(png)}`);
       }
     });

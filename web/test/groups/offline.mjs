@@ -4,11 +4,16 @@ import { settled, until } from "../harness.mjs";
 
 export default async function offline(t) {
   await t.check("offline.after-one-visit", async (faults, open) => {
-    const page = await open({ program: "linkedlist" });
+    // An old version's cache, there before this version's worker comes,
+    // which it must drop: left from the page given a name no program has,
+    // where it starts nothing.
+    const page = await open();
+    await page.goto(`${t.address}?program=-`);
     await page.evaluate(async () => {
-      // An old version's cache, which the new one must drop.
       await (await caches.open("linkedlists-an-old-version")).put("./old", new Response("old"));
     });
+    await page.goto(`${t.address}?program=linkedlist`);
+    await settled(page);
     await until(page, () => navigator.serviceWorker.controller !== null, null, "the service worker should take the page", 60_000);
     await until(page, () => caches.keys().then((keys) => keys.some((key) => key.startsWith("linkedlists-") && key !== "linkedlists-an-old-version")
       && !keys.includes("linkedlists-an-old-version")), null, "the site should be kept in a cache of its version, the old one gone");

@@ -43,10 +43,12 @@ export default async function reader(t) {
 
   await t.check("screen-reader.sentences-stay-short", async (faults, open) => {
     const page = await open({ program: "linkedlist" });
-    for (const n of [200, 1000]) {
-      await paste(page, Array.from({ length: n }, (_, i) => `e ${i}\n`).join(""));
+    // Numbers of ten digits, then a reversal, whose sentence of the values
+    // it changed would run long.
+    for (const [n, then] of [[200, ""], [1000, "i\n"]]) {
+      await paste(page, Array.from({ length: n }, (_, i) => `e ${2147483647 - i}\n`).join("") + then);
       await until(page, (count) => window.run.waiting && document.getElementById("step").textContent.includes(` of ${count.toLocaleString("en")}`),
-        n === 200 ? 201 : 1201, `the picture after ${n} lines`);
+        n === 200 ? 201 : 1202, `the picture after ${n} lines`);
       const said = await page.textContent("#picture-said");
       const described = await page.textContent("#picture-words");
       if (said.length > 210) faults.push(`after ${n} lines the live sentence should be short: ${said.length} characters`);
@@ -66,20 +68,21 @@ export default async function reader(t) {
       top.tabIndex = -1;
       top.focus();
     });
+    // Each stop's name as the browser gives it to a screen reader.
+    const tree = await page.context().newCDPSession(page);
     const names = [];
     for (let i = 0; i < 40; i += 1) {
       await page.keyboard.press("Tab");
       const stop = await page.evaluate(() => {
         const element = document.activeElement;
         if (!element || element === document.body) return null;
-        const labelled = element.getAttribute("aria-labelledby")?.split(" ").map((id) => document.getElementById(id)?.textContent).join(" ");
-        const label = element.id && document.querySelector(`label[for="${element.id}"]`)?.textContent;
-        const name = element.getAttribute("aria-label") || labelled || label || element.closest("label")?.textContent ||
-          element.textContent || element.title || element.value;
-        return { tag: element.tagName, id: element.id || element.className, name: (name ?? "").trim(),
-          terminal: document.getElementById("terminal").contains(element) };
+        return { tag: element.tagName, id: element.id || element.className, terminal: document.getElementById("terminal").contains(element) };
       });
       if (stop === null) break;
+      const { result } = await tree.send("Runtime.evaluate", { expression: "document.activeElement" });
+      const { node } = await tree.send("DOM.describeNode", { objectId: result.objectId });
+      const { nodes } = await tree.send("Accessibility.getPartialAXTree", { backendNodeId: node.backendNodeId, fetchRelatives: false });
+      stop.name = (nodes[0]?.name?.value ?? "").trim();
       names.push(stop);
       if (stop.terminal) {
         await page.keyboard.press("Escape");  // and Tab leaves it

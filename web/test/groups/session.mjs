@@ -120,12 +120,13 @@ export default async function session(t) {
     await replayed(page, 3);
     faults.push(...t.compare({ ...(await runOf(page)), status: null }, t.model("linkedlist", "e 5\ne 6\nt\n").output.subarray(0, -1),
       null, "after the file"));
-    // Dropped on the page: the same.
-    await page.evaluate(() => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File(["e 9\n"], "dropped.in", { type: "text/plain" }));
-      document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    });
+    // Dropped on the page, dragged there as the browser drags a file: the same.
+    const dropped = path.join(tmpdir(), "dropped.in");
+    writeFileSync(dropped, "e 9\n");
+    const mouse = await page.context().newCDPSession(page);
+    for (const type of ["dragEnter", "dragOver", "drop"]) {
+      await mouse.send("Input.dispatchDragEvent", { type, x: 300, y: 300, data: { items: [], files: [dropped], dragOperationsMask: 1 } });
+    }
     await until(page, () => document.getElementById("replay-words").textContent.startsWith("The file dropped.in"), null,
       "a file dropped on the page should be offered line by line");
     await page.click("#replay-next");
@@ -155,11 +156,18 @@ export default async function session(t) {
     await other.click("#replay-all");
     await replayed(other, 4);
     const found = await other.evaluate(() => ({ hacked: window.hacked ?? null, images: document.querySelectorAll("img").length,
+      policy: document.querySelector("meta[http-equiv=Content-Security-Policy]")?.content ?? "",
       log: [...document.querySelectorAll("#said p")].map((line) => line.textContent).join("\n"),
       screen: document.querySelector(".xterm-rows").textContent }));
     if (found.hacked !== null || found.images !== 0 || dialogs !== 0) faults.push(`nothing of the lines should run: ${JSON.stringify(found.hacked)}, ${found.images} images, ${dialogs} dialogs`);
-    if (!found.log.includes("<img src=x onerror=window.hacked=1>") || !found.screen.includes("</script><script>")) {
+    if (!found.log.includes("<img src=x onerror=window.hacked=1>") || !found.log.includes("</script><script>window.hacked=2</script>")
+      || !found.screen.includes("</script><script>")) {
       faults.push("the lines should be shown as typed text, in the terminal and the log");
+    }
+    // Should markup get in, no script of it may run: scripts come only from the site's files and its one inline script.
+    const scripts = /(?:^|;)\s*script-src ([^;]*)/.exec(found.policy)?.[1].trim().split(/\s+/) ?? [];
+    if (scripts.length === 0 || scripts.some((source) => !["'self'", "'wasm-unsafe-eval'"].includes(source) && !/^'sha256-[A-Za-z0-9+/=]+'$/.test(source))) {
+      faults.push(`the page's policy should let no other script run: ${found.policy}`);
     }
     faults.push(...t.compare({ ...(await runOf(other)), status: null }, t.model("linkedlist", lines.join("")).output.subarray(0, -1),
       null, "after the shared lines"));
