@@ -142,6 +142,17 @@ function theme() {
 }
 const still = () => matchMedia("(prefers-reduced-motion: reduce)").matches;
 
+// The site, kept for use without a network once it has been visited. The
+// service worker is registered once the program first waits: fetching the
+// whole site for the cache earlier would share a slow network with what
+// the first prompt needs.
+let kept = false;
+function keepForOffline() {
+  if (kept || !("serviceWorker" in navigator) || !/^https?:$/.test(location.protocol)) return;
+  kept = true;
+  navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`offline use is not available: ${error.message}`));
+}
+
 async function begin() {
   const [{ Terminal }, { FitAddon }] = await Promise.all([
     boot.fetched("xterm.mjs").then(() => import("./xterm.mjs")), import("./addon-fit.mjs"), boot.styled()]);
@@ -243,6 +254,7 @@ async function begin() {
           log.waiting();
           replay.waiting();
           tell({ type: "status", status: "waiting" });
+          keepForOffline();
         },
         ended(status) {
           draw();
@@ -487,10 +499,6 @@ async function begin() {
     if (event.matches) forPrint();
   });
 
-  // The site, kept for use without a network once it has been visited.
-  if ("serviceWorker" in navigator && /^https?:$/.test(location.protocol)) {
-    navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`offline use is not available: ${error.message}`));
-  }
 }
 
 if (await exists()) {

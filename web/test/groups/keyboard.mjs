@@ -134,18 +134,31 @@ export default async function keyboard(t) {
     await enter(page, "t");
     await page.keyboard.type("e 6");
     // A word of the screen selected with the mouse, then Ctrl-C and
-    // Ctrl-Shift-C: copied, and the program runs on.
-    const word = await (await page.waitForFunction(() => {
-      const row = [...document.querySelectorAll(".xterm-rows > div")].find((div) => div.textContent.includes("Element"));
-      const box = row?.getBoundingClientRect();
-      return box && { x: box.left + 30, y: box.top + box.height / 2 };
-    }, null, { timeout: 10_000 })).jsonValue();
+    // Ctrl-Shift-C: copied and said, and the program runs on. The word is
+    // found where it is each time, once it stays there from one frame to
+    // the next: the note saying what was copied moves it.
+    const wordAt = () => page.evaluate(async () => {
+      const where = () => {
+        const row = [...document.querySelectorAll(".xterm-rows > div")].find((div) => div.textContent.includes("Element"));
+        const box = row?.getBoundingClientRect();
+        return box ? `${box.left + 30} ${box.top + box.height / 2}` : null;
+      };
+      for (let before = null; ;) {
+        await new Promise(requestAnimationFrame);
+        const now = where();
+        if (now !== null && now === before) return { x: Number(now.split(" ")[0]), y: Number(now.split(" ")[1]) };
+        before = now;
+      }
+    });
+    let word;
     for (const keys of ["Control+C", "Control+Shift+C"]) {
       await page.evaluate(() => navigator.clipboard.writeText(""));
+      word = await wordAt();
       await page.mouse.dblclick(word.x, word.y);
       await page.keyboard.press(keys);
       try {
-        await until(page, () => navigator.clipboard.readText().then((text) => text === "Element"), null, keys, 10_000);
+        await until(page, () => navigator.clipboard.readText()
+          .then((text) => text === "Element" && document.getElementById("note").textContent === "Copied the selection."), null, keys, 10_000);
       } catch {
         const copied = await page.evaluate(() => navigator.clipboard.readText());
         faults.push(`${keys} over a selection should copy it, copied ${JSON.stringify(copied)}`);
