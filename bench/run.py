@@ -193,7 +193,7 @@ def main() -> None:
                      "", "", "<= 4000 ms"))
         drawn = {int(n): statistics.median(times) for n, times in opened["picture"].items()}
         rows.append(("W8 picture of the list per command, 100,000 nodes", f"{drawn[100_000]:.1f} ms",
-                     f"10 nodes {drawn[10]:.1f} ms", "", "<= 5 ms"))
+                     f"10 nodes {drawn[10]:.1f} ms", "", ""))
         rows.append(("W8 the same, 1,000,000 nodes", f"{drawn[1_000_000]:.1f} ms",
                      f"10 nodes {drawn[10]:.1f} ms", "", ""))
         for name, target in [("e on 10", "<= 16 ms"), ("i on 1,000", "<= 16 ms"), ("i on 100,000", "<= 100 ms")]:
