@@ -33,6 +33,13 @@ const encoder = new TextEncoder();
 const say = (words) => {
   note.textContent = words;
 };
+// Says something, and offers a button that does what it names.
+function sayAndOffer(words, label, action) {
+  say(words);
+  const button = Object.assign(document.createElement("button"), { type: "button", textContent: label });
+  button.addEventListener("click", action);
+  note.append(" ", button);
+}
 
 for (const link of document.querySelectorAll("nav a")) {
   if (link.dataset.program === program) link.setAttribute("aria-current", "page");
@@ -125,12 +132,9 @@ function download(blob, name, text = null) {
   link.remove();
   setTimeout(() => URL.revokeObjectURL(url), 60_000);
   if (window.parent === window) return;
-  say(`Saving ${name}: if nothing was saved, the page around this one does not let it save files.`);
-  if (text !== null) {
-    const button = Object.assign(document.createElement("button"), { type: "button", textContent: `Copy ${name} instead` });
-    button.addEventListener("click", () => copy(text, `Copied ${name}.`));
-    note.append(" ", button);
-  }
+  const words = `Saving ${name}: if nothing was saved, the page around this one does not let it save files.`;
+  if (text === null) say(words);
+  else sayAndOffer(words, `Copy ${name} instead`, () => copy(text, `Copied ${name}.`));
 }
 
 // The terminal's colours, from the page's.
@@ -419,11 +423,8 @@ async function begin() {
     link.hash = `lines=${await packed(session.input)}`;
     if (link.href.length > LONGEST_LINK) {
       part("shared").hidden = true;
-      say(`A link to this session would be ${link.href.length.toLocaleString("en")} characters long, more than ` +
-        `${LONGEST_LINK.toLocaleString("en")}: save its input instead, and open the file.`);
-      const button = Object.assign(document.createElement("button"), { type: "button", textContent: "Save input" });
-      button.addEventListener("click", saveInput);
-      note.append(" ", button);
+      sayAndOffer(`A link to this session would be ${link.href.length.toLocaleString("en")} characters long, more than ` +
+        `${LONGEST_LINK.toLocaleString("en")}: save its input instead, and open the file.`, "Save input", saveInput);
       return;
     }
     part("shared").hidden = false;
@@ -498,7 +499,6 @@ async function begin() {
   matchMedia("print").addEventListener("change", (event) => {
     if (event.matches) forPrint();
   });
-
 }
 
 if (await exists()) {

@@ -85,11 +85,6 @@ export class Picture {
     return this.#scene;
   }
 
-  // How many steps there are to show.
-  get stepCount() {
-    return this.#steps.length;
-  }
-
   // A guess is asked of the newest step: until it is released, the
   // picture shows the list as the step found it.
   hold(question) {
@@ -112,12 +107,6 @@ export class Picture {
   // in progress, if it has written anything.
   present(inProgress = null) {
     if (!this.#history) return;
-    if (this.#held) {
-      this.#steps = inProgress ? [...this.#history.steps, inProgress] : this.#history.steps;
-      this.#index = this.#steps.length - 1;
-      this.#show();
-      return;
-    }
     this.#characters = this.#history.characters;
     this.#steps = inProgress ? [...this.#history.steps, inProgress] : this.#history.steps;
     if (this.#steps.length === 0) return;

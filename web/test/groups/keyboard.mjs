@@ -141,12 +141,12 @@ export default async function keyboard(t) {
       const where = () => {
         const row = [...document.querySelectorAll(".xterm-rows > div")].find((div) => div.textContent.includes("Element"));
         const box = row?.getBoundingClientRect();
-        return box ? `${box.left + 30} ${box.top + box.height / 2}` : null;
+        return box && { x: box.left + 30, y: box.top + box.height / 2 };
       };
       for (let before = null; ;) {
         await new Promise(requestAnimationFrame);
         const now = where();
-        if (now !== null && now === before) return { x: Number(now.split(" ")[0]), y: Number(now.split(" ")[1]) };
+        if (now && before && now.x === before.x && now.y === before.y) return now;
         before = now;
       }
     });
