@@ -1,8 +1,9 @@
 // Makes the site, a folder of static files, from the list in site.json:
 // the page's files, the terminal's from its npm packages, each program's
-// module (its JavaScript made small with terser: a build with source lines
-// keeps emscripten from doing it) and the sources of its list, and the
-// app's icons as PNG. The page is given the list, with each file's size, in
+// module and the sources of its list, and the app's icons as PNG. All the
+// JavaScript is made small with terser, since on a slow network the first
+// prompt waits for its bytes (a program's module is left whole by
+// emscripten in a build with source lines); the licences it carries stay. The page is given the list, with each file's size, in
 // a data block of index.html, and the Content-Security-Policy of index.html
 // the hash of its one inline script; the service worker is given every
 // file, and a version that changes with any of them.
@@ -25,14 +26,28 @@ const copy = (from, name) => {
   return statSync(from).size;
 };
 
+const small = async (code, module = true) => (await minify(code, { module, compress: { passes: 2 } })).code;
+// Copies a file, its JavaScript made small; the service worker is filled
+// in below, and comes whole.
+const write = async (from, name) => {
+  if (!/\.m?js$/.test(name) || name === "sw.js") return copy(from, name);
+  const code = await small(readFileSync(from, "utf8"));
+  writeFileSync(path.join(out, name), code);
+  return Buffer.byteLength(code);
+};
+
 const sizes = {};
-for (const name of site.page.filter((file) => file !== "index.html")) sizes[name] = copy(path.join(source, name), name);
-for (const [name, from] of Object.entries(site.terminal)) sizes[name] = copy(path.join(modules, from), name);
+await Promise.all([
+  ...site.page.filter((file) => file !== "index.html").map(async (name) => {
+    sizes[name] = await write(path.join(source, name), name);
+  }),
+  ...Object.entries(site.terminal).map(async ([name, from]) => {
+    sizes[name] = await write(path.join(modules, from), name);
+  }),
+]);
 for (const program of site.programs) {
   for (const name of [`${program}.wasm`, `${program}.wasm.map`]) sizes[name] = copy(path.join(programs, name), name);
-  const glue = await minify(readFileSync(path.join(programs, `${program}.js`), "utf8"), { module: true });
-  writeFileSync(path.join(out, `${program}.js`), glue.code);
-  sizes[`${program}.js`] = Buffer.byteLength(glue.code);
+  sizes[`${program}.js`] = await write(path.join(programs, `${program}.js`), `${program}.js`);
   for (const file of site.sources[program]) {
     mkdirSync(path.join(out, path.dirname(file)), { recursive: true });
     sizes[file] = copy(path.join(tree, file), file);
@@ -55,7 +70,9 @@ const data = JSON.stringify(given).replaceAll("<", "\\u003c");
 page = page.replace("<!-- the site's files -->", data);
 const inline = /<script>([^]*?)<\/script>/.exec(page);
 if (!inline) throw new Error("index.html has no inline script");
-const hash = createHash("sha256").update(inline[1], "utf8").digest("base64");
+const first = await small(inline[1], false);
+page = page.replace(inline[0], () => `<script>${first}</script>`);
+const hash = createHash("sha256").update(first, "utf8").digest("base64");
 page = page.replace("'inline-script-hash'", `'sha256-${hash}'`);
 writeFileSync(path.join(out, "index.html"), page);
 
