@@ -4,11 +4,11 @@
 // terminal and its queue (screen.js), the run (run.js) with its session
 // (session.js) and its log for screen readers (log.js), the picture
 // (picture.js) with the program's source (source.js) and the guess
-// (guess.js), and the page's buttons, keys, links and frame.
-import { Guess } from "./guess.js";
+// (guess.js), and the page's buttons, keys, links and frame. The picture's
+// code and the guess's come once the program's has: on a slow network the
+// first prompt does not wait for them.
 import { LineEditor } from "./line.js";
 import { Log } from "./log.js";
-import { Picture } from "./picture.js";
 import { Run } from "./run.js";
 import { Screen } from "./screen.js";
 import { Session, linesOf, packed, unpacked } from "./session.js";
@@ -168,17 +168,36 @@ async function begin() {
   fit.fit();
   const screen = new Screen(terminal);
   const log = new Log(part("said"));
-  const picture = new Picture(program, {
-    figure: part("figure"), picture: part("picture"), words: part("picture-words"), said: part("picture-said"),
-    step: part("step"), write: part("write"), earlier: part("earlier"), later: part("later"),
-    previous: part("previous-write"), next: part("next-write"), svg: part("save-svg"), png: part("save-png"),
-    source: { file: part("source-file"), code: part("source-code") },
-  }, { download });
-  const guess = new Guess(picture, {
-    toggle: part("guess"), form: part("guessing"), question: part("guess-question"), values: part("guess-values"),
-    cursor: part("guess-cursor"), cursorField: part("guess-cursor-field"),
-  }, { cursor: !program.startsWith("jobentry") });
   const sources = new Sources(program, site.sources[program] ?? []);
+  let picture = null;
+  let guess = null;
+  // Until the picture is here, the program's reads and the lines handed to
+  // it wait for it, in order, so that every command is drawn as it ends.
+  let beforePicture = [];
+  const afterPicture = (go) => {
+    if (beforePicture === null) go();
+    else beforePicture.push(go);
+  };
+  function drawFrom({ Picture }, { Guess }) {
+    picture = new Picture(program, {
+      figure: part("figure"), picture: part("picture"), words: part("picture-words"), said: part("picture-said"),
+      step: part("step"), write: part("write"), earlier: part("earlier"), later: part("later"),
+      previous: part("previous-write"), next: part("next-write"), svg: part("save-svg"), png: part("save-png"),
+      source: { file: part("source-file"), code: part("source-code") },
+    }, { download });
+    guess = new Guess(picture, {
+      toggle: part("guess"), form: part("guessing"), question: part("guess-question"), values: part("guess-values"),
+      cursor: part("guess-cursor"), cursorField: part("guess-cursor-field"),
+    }, { cursor: !program.startsWith("jobentry") });
+    picture.follow(run.history, sources);
+    enable();
+    draw();
+  }
+  async function withoutPicture(error) {
+    const reason = await boot.whyNot(site.later) ?? `${error.message}.`;
+    sayAndOffer(`The picture of the list cannot be drawn: ${reason} The program runs without it.`, "Retry",
+      () => location.reload());
+  }
 
   // Lines typed before the program is ready are kept, and handed over in
   // order once it is.
@@ -196,6 +215,7 @@ async function begin() {
   // Draws the program's list as its run now stands, and keeps how long
   // that took.
   function draw() {
+    if (picture === null) return;
     const start = performance.now();
     try {
       if (run.history.traced) {
@@ -216,7 +236,13 @@ async function begin() {
     run.record.drawnAt = performance.now();
   }
 
-  const controls = ["copy", "save-session", "save-input", "share", "save-svg", "save-png"].map(part);
+  // What cannot work yet is disabled: the session's controls until the
+  // program runs, the picture's until it is here too.
+  let running = false;
+  function enable() {
+    for (const id of ["copy", "save-session", "save-input", "share"]) part(id).disabled = !running;
+    for (const id of ["save-svg", "save-png"]) part(id).disabled = !running || picture === null;
+  }
 
   function start(factory, code) {
     if (run !== null) {
@@ -232,7 +258,7 @@ async function begin() {
     session = new Session();
     const current = new Run({
       program, factory, code: code.module,
-      ready: (go) => screen.whenBelow(BACKLOG, go),
+      ready: (go) => screen.whenBelow(BACKLOG, () => afterPicture(go)),
       siteOf: (stack) => sources.siteOf(stack),
       on: {
         output(bytes) {
@@ -248,7 +274,8 @@ async function begin() {
             }
             statusLine.textContent = `${program} is running.`;
             boot.loaded();
-            for (const control of controls) control.disabled = false;
+            running = true;
+            enable();
             tell({ type: "status", status: "running" });
             done();
           });
@@ -281,7 +308,7 @@ async function begin() {
         log.typed(text);
         session.typed(bytes);
       }
-      current.hand(bytes);
+      afterPicture(() => current.hand(bytes));
     };
     current.editor = new LineEditor(terminal, screen, {
       hand,
@@ -291,7 +318,7 @@ async function begin() {
       },
     });
     run = current;
-    picture.follow(current.history, sources);
+    picture?.follow(current.history, sources);
     guessedAt = 0;
     window.run = current.record;
     if (!embedded) terminal.focus();
@@ -380,11 +407,21 @@ async function begin() {
     cannotStart([`${program}.js`, `${program}.wasm`], error.message);
     return;
   }
-  sources.load(compiled.bytes).then(() => picture.redraw(), (error) => console.error(`the program's source could not be loaded: ${error.message}`));
+  sources.load(compiled.bytes).then(() => picture?.redraw(),
+    (error) => console.error(`the program's source could not be loaded: ${error.message}`));
   import("./addon-unicode11.mjs").then(({ Unicode11Addon }) => {
     terminal.loadAddon(new Unicode11Addon());
     terminal.unicode.activeVersion = "11";
   }, () => {});
+
+  // The picture's code, now that the first prompt's has come.
+  Promise.all([import("./picture.js"), import("./guess.js")]).then((code) => drawFrom(...code), (error) => {
+    withoutPicture(error);
+  }).catch((error) => console.error(`the picture of the list failed: ${error.stack}`)).finally(() => {
+    const waiting = beforePicture;
+    while (waiting.length > 0) waiting.shift()();
+    beforePicture = null;
+  });
 
   // A shared session in the address: run its lines one at a time.
   const fragment = new URLSearchParams(location.hash.slice(1)).get("lines");
@@ -458,7 +495,7 @@ async function begin() {
   window.addEventListener("message", (event) => {
     if (listener === null || event.origin !== listener || event.source !== window.parent) return;
     if (event.data?.source !== "linkedlists" || event.data.type !== "ask") return;
-    const scene = picture.scene;
+    const scene = picture?.scene;
     tell({ type: "state", status: run?.over ? "ended" : run?.record.waiting ? "waiting" : "running",
       exitStatus: run?.record.status ?? null, command: scene?.step?.label ?? null, count: scene?.count ?? 0,
       values: scene?.values ?? [], cursor: scene?.cursor ?? null });
@@ -486,7 +523,7 @@ async function begin() {
   new ResizeObserver(resized).observe(part("terminal"));
   for (const [query, change] of [["(prefers-color-scheme: light)", () => {
     terminal.options.theme = theme();
-    picture.redraw();
+    picture?.redraw();
   }], ["(prefers-reduced-motion: reduce)", () => {
     terminal.options.cursorBlink = !still();
   }]]) matchMedia(query).addEventListener("change", change);

@@ -59,6 +59,7 @@ const given = {
   programs: site.programs,
   programName: site["program name"],
   modules: site.modules,
+  later: site.later,
   terminal: Object.keys(site.terminal),
   sources: site.sources,
   sizes,

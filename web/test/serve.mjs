@@ -15,33 +15,36 @@ const TYPES = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/ja
 // The site as hosts get it wrong, each under a folder of its own:
 // /wrong-type/ sends .js and .mjs as application/octet-stream,
 // /without-xterm/ lacks xterm.mjs, /without-css/ xterm.css,
-// /without-wasm/ linkedlist.wasm, and /hosted/site is the page at a
-// folder's address without its slash. And one host that is slow:
-// /slow-wasm/ holds back the program's .wasm until /slow-wasm/release is
-// asked for.
+// /without-wasm/ linkedlist.wasm, /without-picture/ picture.js (the
+// picture's code, which comes once the program's has), and /hosted/site is
+// the page at a folder's address without its slash. And hosts that are
+// slow: /slow-wasm/ holds back the program's .wasm until /slow-wasm/release
+// is asked for, /slow-picture/ picture.js until /slow-picture/release.
 const HOSTS = {
   "wrong-type": { types: { ".js": "application/octet-stream", ".mjs": "application/octet-stream" } },
   "without-xterm": { missing: "xterm.mjs" },
   "without-css": { missing: "xterm.css" },
   "without-wasm": { missing: "linkedlist.wasm" },
+  "without-picture": { missing: "picture.js" },
   "hosted": { folder: "site" },
-  "slow-wasm": { hold: ".wasm" },
+  "slow-wasm": { hold: /\.wasm$/ },
+  "slow-picture": { hold: /^picture\.js$/ },
 };
 
 // Serves the files of the folders, the first that has a name winning, on a
 // free port of 127.0.0.1; resolves to the server and its address. With
 // compress, as most hosts do, a file goes gzipped to a browser that takes it.
 export function serve(folders, { compress = false } = {}) {
-  const held = [];
+  const held = {};
   const server = createServer((request, response) => {
-    if (request.url === "/slow-wasm/release") {
-      for (const release of held.splice(0)) release();
-      response.writeHead(204).end();
-      return;
-    }
     let name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname).slice(1);
     const [first, ...rest] = name.split("/");
     const host = HOSTS[first] ?? {};
+    if (host.hold && rest.join("/") === "release") {
+      for (const release of (held[first] ?? []).splice(0)) release();
+      response.writeHead(204).end();
+      return;
+    }
     if (HOSTS[first]) name = rest.join("/");
     if (host.folder) {
       if (name === host.folder) name = "";
@@ -68,7 +71,7 @@ export function serve(folders, { compress = false } = {}) {
       headers["Content-Encoding"] = "gzip";
     }
     const send = () => response.writeHead(200, headers).end(body);
-    if (host.hold === extension) held.push(send);
+    if (host.hold?.test(relative)) (held[first] ??= []).push(send);
     else send();
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1",

@@ -30,7 +30,9 @@ export default async function embed(t) {
     const frame = `${t.address}?program=linkedlist&embed${origin ? `&origin=${encodeURIComponent(origin)}` : ""}`;
     await page.goto(`${address}?${new URLSearchParams({ frame, attributes, width, height })}`);
     const inner = await (await page.waitForSelector("iframe", { timeout: 30_000 })).contentFrame();
-    await inner.waitForFunction(() => window.run?.waiting, null, { timeout: 30_000 });
+    // The frame is below the course's text, out of view, where the browser
+    // runs no animation frames: the wait asks again on a timer instead.
+    await inner.waitForFunction(() => window.run?.waiting, null, { timeout: 30_000, polling: 100 });
     return { page, inner };
   };
 

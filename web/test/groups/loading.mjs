@@ -62,8 +62,49 @@ export default async function loading(t) {
     faults.push(...t.asModelSays(await runOf(page), "linkedlist", "e 5\nt\n"));
   });
 
-  // Where the page cannot start: what it must say, and whether it offers
-  // to start again (where the program's module failed, not the site).
+  await t.check("a-line-typed-before-the-picture-is-here", async (faults, open) => {
+    // The program's code has come and its menu is on the screen, the
+    // picture's code not yet: a line typed waits for it, so that the
+    // picture draws the command as it ends.
+    const page = await open();
+    await page.goto(`${t.address}slow-picture/?program=linkedlist`);
+    await until(page, () => window.run?.output.length > 0, null, "the program's menu");
+    await page.focus(".xterm-helper-textarea");
+    await page.keyboard.type("e 5");
+    await page.keyboard.press("Enter");
+    await until(page, () => document.querySelector(".xterm-rows").textContent.includes("e 5"), null, "the line typed, echoed");
+    if (await page.evaluate(() => window.run.handedAt !== undefined)) faults.push("the line should wait for the picture");
+    await page.evaluate(() => fetch("/slow-picture/release"));
+    await settled(page);
+    await until(page, () => document.getElementById("step").textContent.startsWith("Step 2 of 2: e 5"), null,
+      "the picture should draw the command");
+    await page.keyboard.press("Control+D");
+    await ended(page);
+    faults.push(...t.asModelSays(await runOf(page), "linkedlist", "e 5\n"));
+  });
+
+  await t.check("runs-without-the-picture", async (faults, open) => {
+    // The picture's code comes once the program's has: where it cannot, the
+    // program runs on without it, and the page says why and offers Retry.
+    const page = await open({ failing: true });
+    await page.goto(`${t.address}without-picture/?program=linkedlist`);
+    await settled(page);
+    await until(page, () => document.getElementById("note").textContent.startsWith("The picture of the list cannot be drawn"),
+      null, "the page should say that the picture cannot be drawn");
+    const note = await page.textContent("#note");
+    if (!note.includes("picture.js is missing from the site.")) faults.push(`the page should name the file missing: "${note}"`);
+    if (!await page.isVisible("#note button:text-is('Retry')")) faults.push("the page should offer Retry");
+    if (await page.isEnabled("#save-svg") || await page.isEnabled("#save-png")) faults.push("Save SVG and Save PNG should stay disabled");
+    await page.focus(".xterm-helper-textarea");
+    for (const line of ["e 5", "t"]) {
+      await page.keyboard.type(line);
+      await page.keyboard.press("Enter");
+    }
+    await page.keyboard.press("Control+D");
+    await ended(page);
+    faults.push(...t.asModelSays(await runOf(page), "linkedlist", "e 5\nt\n"));
+  });
+
   // Where the page cannot start: what it must say, and what it offers:
   // Retry where the site failed it, Start again where the program did,
   // nothing where there is nothing to try again.
