@@ -204,6 +204,7 @@ async function begin() {
   const early = [];
   let run = null;
   let guessedAt = 0;  // the run's steps the guess has been offered
+  let toldStep = null;  // the step the page around this one heard of last: its number, and whether it ended
   let session = null;
   let leaving = false;  // Escape was pressed: the next Tab leaves the terminal
   const editor = () => run?.editor ?? waitingEditor;
@@ -225,7 +226,11 @@ async function begin() {
           guess.stepped(picture.scene);
         }
         const step = picture.scene;
-        if (step) tell({ type: "step", command: step.step.label, count: step.count, values: step.values, cursor: step.cursor });
+        const shown = step && `${step.step.number} ${step.ended}`;
+        if (step && shown !== toldStep) {
+          toldStep = shown;
+          tell({ type: "step", command: step.step.label, count: step.count, values: step.values, cursor: step.cursor });
+        }
       } else if (run.record.snapshots.length > 0) {
         picture.snapshot(run.record.snapshots.at(-1).snapshot);
       }
@@ -320,6 +325,7 @@ async function begin() {
     run = current;
     picture?.follow(current.history, sources);
     guessedAt = 0;
+    toldStep = null;
     window.run = current.record;
     if (!embedded) terminal.focus();
     // Typed before the program was ready, and already on the screen.

@@ -80,6 +80,17 @@ export default async function embed(t) {
       if (!step || step.data.count !== 1 || step.data.values.join() !== "5" || step.data.program !== "linkedlist") {
         faults.push(`the course page should hear of the step e 5, with its count and values: ${JSON.stringify(events.slice(-3))}`);
       }
+      // A command on two lines: the wait for its number is no new step.
+      await page.keyboard.type("e");
+      await page.keyboard.press("Enter");
+      await inner.waitForFunction(() => window.run.waiting && window.run.handedAt < performance.now(), null, { timeout: 10_000 });
+      await page.keyboard.type("6");
+      await page.keyboard.press("Enter");
+      await page.waitForFunction(() => window.events.some((event) => event.data?.type === "step" && event.data.command === "e 6"),
+        null, { timeout: 30_000 }).catch(() => faults.push("the course page should hear of the step e 6"));
+      const told = (await page.evaluate(() => window.events)).filter((event) => event.data?.type === "step")
+        .map((event) => event.data.command);
+      if (told.filter((command) => command === "e 5").length !== 1) faults.push(`each step should be told once: ${told.join(", ")}`);
       if (!events.some((event) => event.data?.type === "status" && event.data.status === "running")) faults.push("the course page should hear that the program runs");
       if (events.some((event) => event.origin !== site)) faults.push(`every message should come from the page's origin: ${JSON.stringify(events.map((event) => event.origin))}`);
       if (events.some((event) => event.data?.type === "state")) faults.push("asked from another origin, the page should not answer");
