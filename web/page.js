@@ -2,13 +2,15 @@
 // terminal (xterm.js) whose line discipline is line.js's, with the picture
 // of its list beside it. This module wires the parts together: the
 // terminal and its queue (screen.js), the run (run.js) with its session
-// (session.js) and its log for screen readers (log.js), the picture
+// (session.js), its log for screen readers (log.js) and the lines of a
+// shared link or a file handed over one at a time (replay.js), the picture
 // (picture.js) with the program's source (source.js) and the guess
 // (guess.js), and the page's buttons, keys, links and frame. The picture's
 // code and the guess's come once the program's has: on a slow network the
 // first prompt does not wait for them.
 import { LineEditor } from "./line.js";
 import { Log } from "./log.js";
+import { Replay } from "./replay.js";
 import { Run } from "./run.js";
 import { Screen } from "./screen.js";
 import { Session, linesOf, packed, unpacked } from "./session.js";
@@ -294,7 +296,7 @@ async function begin() {
         },
         ended(status) {
           draw();
-          replay.stop();
+          replay.ended();
           statusLine.textContent = `${program} ${STATUS[status] ?? `ended with exit status ${status}`}.`;
           again.hidden = false;
           if (!embedded || document.hasFocus()) again.focus();
@@ -332,46 +334,8 @@ async function begin() {
     for (const text of early.splice(0)) hand(text);
   }
 
-  // Lines handed over one at a time, each once the program waits: from a
-  // shared link, or a file. Next hands one; Run to end all that are left.
-  const replay = {
-    lines: [],
-    given: 0,
-    all: false,
-    start(lines, from) {
-      this.lines = lines;
-      this.given = 0;
-      this.all = false;
-      part("replay").hidden = false;
-      this.tell(`${from}: ${lines.length} line${lines.length === 1 ? "" : "s"} to run, one at a time.`);
-    },
-    tell(words) {
-      part("replay-words").textContent = words;
-      const left = this.given < this.lines.length;
-      part("replay-next").disabled = !left || !run?.record.waiting;
-      part("replay-all").disabled = !left;
-    },
-    next() {
-      if (this.given >= this.lines.length || !run || run.over) return;
-      const line = this.lines[this.given];
-      this.given += 1;
-      run.editor.feed(line.endsWith("\n") ? `${line.slice(0, -1)}\r` : line);
-      this.tell(`Line ${this.given} of ${this.lines.length} handed over${this.given === this.lines.length ? ": that was the last; type on." : "."}`);
-    },
-    waiting() {
-      if (this.given < this.lines.length && this.all) this.next();
-      else this.tell(part("replay-words").textContent);
-    },
-    stop() {
-      this.all = false;
-      this.tell(part("replay-words").textContent);
-    },
-  };
-  part("replay-next").addEventListener("click", () => replay.next());
-  part("replay-all").addEventListener("click", () => {
-    replay.all = true;
-    if (run?.record.waiting) replay.next();
-  });
+  const replay = new Replay({ holder: part("replay"), words: part("replay-words"), next: part("replay-next"),
+    all: part("replay-all") }, () => run);
 
   // Keys the terminal does not hand to the program: Ctrl-C (Ctrl-Shift-C,
   // Cmd-C) over a selection copies it, and Escape then Tab (or Shift+Tab)
