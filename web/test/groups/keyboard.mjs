@@ -135,18 +135,20 @@ export default async function keyboard(t) {
     await page.keyboard.type("e 6");
     // A word of the screen selected with the mouse, then Ctrl-C and
     // Ctrl-Shift-C: copied and said, and the program runs on. The word is
-    // found where it is each time, once it stays there from one frame to
-    // the next: the note saying what was copied moves it.
+    // found where it is each time, once it and the terminal's rows have
+    // stayed put for a few frames: the note saying what was copied moves
+    // the terminal, which then fits its rows again.
     const wordAt = () => page.evaluate(async () => {
       const where = () => {
-        const row = [...document.querySelectorAll(".xterm-rows > div")].find((div) => div.textContent.includes("Element"));
-        const box = row?.getBoundingClientRect();
-        return box && { x: box.left + 30, y: box.top + box.height / 2 };
+        const rows = [...document.querySelectorAll(".xterm-rows > div")];
+        const box = rows.find((div) => div.textContent.includes("Element"))?.getBoundingClientRect();
+        return box && { x: box.left + 30, y: box.top + box.height / 2, rows: rows.length };
       };
-      for (let before = null; ;) {
+      for (let before = null, still = 0; ;) {
         await new Promise(requestAnimationFrame);
         const now = where();
-        if (now && before && now.x === before.x && now.y === before.y) return now;
+        still = now && before && now.x === before.x && now.y === before.y && now.rows === before.rows ? still + 1 : 0;
+        if (still === 4) return now;
         before = now;
       }
     });
