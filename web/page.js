@@ -200,6 +200,25 @@ async function begin() {
     sayAndOffer(`The picture of the list cannot be drawn: ${reason} The program runs without it.`, "Retry",
       () => location.reload());
   }
+  // The picture's code, fetched once the program's has come. Whether it
+  // comes or not, what waited for it then goes on, in order: what it hands
+  // on meanwhile is queued behind.
+  async function bringPicture() {
+    let code = null;
+    try {
+      code = await Promise.all([import("./picture.js"), import("./guess.js")]);
+    } catch (error) {
+      withoutPicture(error);
+    }
+    try {
+      if (code !== null) drawFrom(...code);
+    } catch (error) {
+      console.error(`the picture of the list failed: ${error.stack}`);
+    }
+    const waiting = beforePicture;
+    while (waiting.length > 0) waiting.shift()();
+    beforePicture = null;
+  }
 
   // Lines typed before the program is ready are kept, and handed over in
   // order once it is.
@@ -384,14 +403,7 @@ async function begin() {
     terminal.unicode.activeVersion = "11";
   }, () => {});
 
-  // The picture's code, now that the first prompt's has come.
-  Promise.all([import("./picture.js"), import("./guess.js")]).then((code) => drawFrom(...code), (error) => {
-    withoutPicture(error);
-  }).catch((error) => console.error(`the picture of the list failed: ${error.stack}`)).finally(() => {
-    const waiting = beforePicture;
-    while (waiting.length > 0) waiting.shift()();
-    beforePicture = null;
-  });
+  bringPicture();
 
   // A shared session in the address: run its lines one at a time.
   const fragment = new URLSearchParams(location.hash.slice(1)).get("lines");

@@ -3,8 +3,9 @@
 // module and the sources of its list, and the app's icons as PNG. All the
 // JavaScript is made small with terser, since on a slow network the first
 // prompt waits for its bytes (a program's module is left whole by
-// emscripten in a build with source lines); the licences it carries stay. The page is given the list, with each file's size, in
-// a data block of index.html, and the Content-Security-Policy of index.html
+// emscripten in a build with source lines); the licences it carries stay.
+// The page is given the list, with each file's size, in a data block of
+// index.html, and the Content-Security-Policy of index.html
 // the hash of its one inline script; the service worker is given every
 // file, and a version that changes with any of them.
 // usage: node site.mjs SITE_JSON NODE_MODULES PROGRAMS_DIR SOURCE_DIR OUT_DIR

@@ -81,9 +81,10 @@ export default async function embed(t) {
         faults.push(`the course page should hear of the step e 5, with its count and values: ${JSON.stringify(events.slice(-3))}`);
       }
       // A command on two lines: the wait for its number is no new step.
+      const handed = await inner.evaluate(() => window.run.handedAt);
       await page.keyboard.type("e");
       await page.keyboard.press("Enter");
-      await inner.waitForFunction(() => window.run.waiting && window.run.handedAt < performance.now(), null, { timeout: 10_000 });
+      await inner.waitForFunction((before) => window.run.waiting && window.run.handedAt > before, handed, { timeout: 10_000 });
       await page.keyboard.type("6");
       await page.keyboard.press("Enter");
       await page.waitForFunction(() => window.events.some((event) => event.data?.type === "step" && event.data.command === "e 6"),
