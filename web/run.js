@@ -165,9 +165,7 @@ export class Run {
     const last = this.record.snapshots.at(-1);
     const unchanged = history.traced && last?.end === history.end;
     const snapshot = unchanged ? last.snapshot : readSnapshot(module);
-    history.head = snapshot.head;
-    history.second = snapshot.second;
-    history.characters = snapshot.characters;
+    history.looked(snapshot);
     this.record.snapshots = [...this.record.snapshots.slice(-1), { end: history.end, snapshot }];
     this.inProgress = history.inProgress(this.#handed, snapshot.count - snapshot.cursor);
     if (!history.traced || unchanged) return;
@@ -192,7 +190,7 @@ export class Run {
     if (from < this.history.first) return null;
     const writes = [];
     for (let n = from; n < Math.min(to, this.history.end); n += 1) {
-      const { kind, node, value, site } = this.history.writeAt(n);
+      const { kind, node, value, site } = this.history.store.writeAt(n);
       writes.push({ kind, node, value, site: this.#siteOf(this.history.stackOf(site)), stack: this.history.stackOf(site) });
     }
     return writes;

@@ -4,7 +4,6 @@
 // nodes apart from it that the step is working on, the nodes it released,
 // the cursor, and what the write or the step did.
 
-import { chain } from "./history.js";
 import { WRITE } from "./memory.js";
 
 // How much is drawn: a chain this long is drawn whole; of a longer one,
@@ -23,18 +22,6 @@ export function characterText(code) {
   return `'${String.fromCharCode(code)}'`;
 }
 
-// Where the cursor was once a step was over: the address of its node, or
-// 0 for none; null where it is not known. Kept on the step, once found.
-function cursorAfter(history, steps, index, walked = null) {
-  const step = steps[index];
-  if (!step || step.after === null || step.after === undefined) return null;
-  if (step.cursorNode === undefined) {
-    const nodes = walked?.nodes ?? chain(history.view(step.to), step.head);
-    step.cursorNode = nodes.length - step.after > 0 ? nodes[nodes.length - step.after - 1] : 0;
-  }
-  return step.cursorNode;
-}
-
 // The scene of a step of steps (the history's, and the command in
 // progress): its result (write null), or the nodes after its first
 // `write` writes (0: as the step found them).
@@ -42,13 +29,14 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
   const step = steps[index];
   const ended = write === null;
   const at = ended ? step.to : step.from + write;
-  const summary = history.summary(step);
-  const view = history.view(at);
+  const { store, analysis } = history;
+  const summary = analysis.summary(step);
+  const view = store.view(at);
   const { head } = step;
   // The second list's heads: the one it had as the step began, and the
   // one it has once it is over (a merge makes a new one).
   const seconds = new Set([steps[index - 1]?.second ?? step.second, step.second].filter((address) => address !== 0));
-  const walked = history.walk(view, head);
+  const walked = analysis.walk(view, head);
   const { nodes, positionOf } = walked;
 
   // Within the step: the nodes it has made and written to so far, and the
@@ -62,19 +50,19 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
     }
   } else {
     for (let n = step.from; n < at; n += 1) {
-      const node = history.nodeOf(n);
+      const node = store.nodeOf(n);
       touched.add(node);
-      if (history.kindOf(n) === WRITE.made) made.add(node);
+      if (store.kindOf(n) === WRITE.made) made.add(node);
     }
   }
   for (const second of seconds) if (summary.made.has(second) || touched.has(second)) touched.add(second);
-  const current = !ended && write > 0 ? { ...history.writeAt(at - 1), number: write, of: step.to - step.from } : null;
+  const current = !ended && write > 0 ? { ...store.writeAt(at - 1), number: write, of: step.to - step.from } : null;
 
   // The cursor: where the step left it, once it is over; before, where it
   // stood when the step began.
-  const cursorNode = ended ? cursorAfter(history, steps, index, walked) : cursorAfter(history, steps, index - 1);
+  const cursorNode = ended ? analysis.cursorAfter(step, walked) : analysis.cursorAfter(steps[index - 1]);
   const cursor = cursorNode === null ? null : positionOf(cursorNode);
-  const before = cursorAfter(history, steps, index - 1);
+  const before = analysis.cursorAfter(steps[index - 1]);
   const moved = ended && cursorNode !== null && before !== null && cursorNode !== before;
 
   // What the step, or the write just made, did to the nodes: the marks on

@@ -187,3 +187,14 @@ export class Sources {
     return this.#texts.get(file).slice(start - 1, end);
   }
 }
+
+// The wasm offsets of the calls on the stack, innermost first: where in the
+// program the write now being told was made. They are read from the text
+// of a V8 stack, whose wasm frames end in wasm-function[N]:0xOFFSET.
+export function stackOffsets() {
+  const limit = Error.stackTraceLimit;
+  Error.stackTraceLimit = 24;
+  const stack = new Error().stack;
+  Error.stackTraceLimit = limit;
+  return [...stack.matchAll(/wasm-function\[\d+\]:0x([0-9a-f]+)/g)].map((match) => parseInt(match[1], 16));
+}
