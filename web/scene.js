@@ -143,6 +143,20 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
   return Object.assign(scene, wordsOf(scene, summary, describe, current));
 }
 
+// A snapshot drawn as it is, for a build without the trace.
+export function snapshotScene(taken, program) {
+  const wanted = taken.count <= SHOWN.whole ? taken.nodes
+    : taken.nodes.filter(({ position }) => position <= SHOWN.first || position > taken.count - SHOWN.last ||
+      Math.abs(position - taken.cursor) <= 1);
+  const values = taken.nodes.slice(0, 3).map((node) => node.number).join(", ");
+  return {
+    program, count: taken.count, cursor: taken.cursor, moved: false, nodes: wanted, apart: [], released: [],
+    releasedMore: 0, changedHidden: 0, link: null, write: null, ended: true,
+    words: taken.count === 0 ? "The list is empty: its head node links to none."
+      : `The list holds ${count(taken.count)} nodes after its head node: ${values}${taken.count > 3 ? ", …" : ""}.`,
+  };
+}
+
 // The first `most` positions, in chain order, of the nodes given.
 function firstPositions(addresses, positionOf, most) {
   const first = [];
