@@ -155,6 +155,13 @@ export class LineEditor {
     this.#redraw();
   }
 
+  // The run typed at is over and another takes its place: the marker that
+  // follows where the line starts is let go.
+  dispose() {
+    this.#start?.marker?.dispose();
+    this.#start = null;
+  }
+
   #insert(text) {
     const line = this.#line;
     const atEnd = line.caret === line.text.length;

@@ -71,6 +71,14 @@ export class Picture {
       this.#width = width;
       this.redraw();
     }).observe(parts.picture);
+    // Drawn again in the page's other colours when it changes scheme.
+    matchMedia("(prefers-color-scheme: light)").addEventListener("change", () => this.redraw());
+  }
+
+  // Save SVG and Save PNG work while there is a run whose picture to save.
+  enableSaving(running) {
+    this.#parts.svg.disabled = !running;
+    this.#parts.png.disabled = !running;
   }
 
   // Watches a new run: its history, and the sources of its list.

@@ -5,20 +5,26 @@
 
 export class Replay {
   #parts;
-  #run;
+  #type;
+  #waiting;
+  #over;
   #lines = [];
   #given = 0;  // how many have been handed over
   #all = false;  // Run to end was pressed
 
-  // parts: the holder, its words, and the buttons next and all; run(): the
-  // run lines go to now (its record and its line editor), or null.
-  constructor(parts, run) {
+  // parts: the holder, its words, and the buttons next and all. type(keys)
+  // types keys at the terminal's line editor, Enter as a carriage return;
+  // waiting() says whether the program waits for input, over() whether
+  // there is no program running to hand lines to.
+  constructor(parts, { type, waiting, over }) {
     this.#parts = parts;
-    this.#run = run;
+    this.#type = type;
+    this.#waiting = waiting;
+    this.#over = over;
     parts.next.addEventListener("click", () => this.#next());
     parts.all.addEventListener("click", () => {
       this.#all = true;
-      if (this.#run()?.record.waiting) this.#next();
+      if (this.#waiting()) this.#next();
     });
   }
 
@@ -44,11 +50,10 @@ export class Replay {
   }
 
   #next() {
-    const run = this.#run();
-    if (this.#given >= this.#lines.length || !run || run.over) return;
+    if (this.#given >= this.#lines.length || this.#over()) return;
     const line = this.#lines[this.#given];
     this.#given += 1;
-    run.editor.feed(line.endsWith("\n") ? `${line.slice(0, -1)}\r` : line);
+    this.#type(line.endsWith("\n") ? `${line.slice(0, -1)}\r` : line);
     const last = this.#given === this.#lines.length;
     this.#tell(`Line ${this.#given} of ${this.#lines.length} handed over${last ? ": that was the last; type on." : "."}`);
   }
@@ -57,7 +62,7 @@ export class Replay {
     const { words: said, next, all } = this.#parts;
     said.textContent = words;
     const left = this.#given < this.#lines.length;
-    next.disabled = !left || !this.#run()?.record.waiting;
+    next.disabled = !left || !this.#waiting();
     all.disabled = !left;
   }
 }

@@ -84,6 +84,17 @@ export class Run {
     this.#serve();
   }
 
+  // Something was typed at the terminal while the program runs.
+  markTyped() {
+    this.record.typed = true;
+  }
+
+  // The picture of the list was drawn as the run now stands, in time ms.
+  drawn(time) {
+    this.record.pictureTime = time;
+    this.record.drawnAt = performance.now();
+  }
+
   // Ends the run with the exit status, as the program did or as Ctrl-C does.
   end(status) {
     if (this.over) return;

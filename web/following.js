@@ -1,0 +1,50 @@
+// The picture's following of one run: each time the run waits or ends,
+// the picture shows it as it now stands (the newest step, or the command
+// in progress; in a build without the trace, the last snapshot), a guess
+// is offered of each new step, and shown(scene) hears of the scene shown.
+// How long the drawing took is kept in the run's record.
+
+export class Following {
+  #run;
+  #picture;
+  #guess;
+  #shown;
+  #guessedAt = 0;  // the run's steps the guess has been offered
+
+  // run: the run (run.js); picture and guess: the page's (picture.js,
+  // guess.js); sources: the program's source lines (source.js).
+  constructor(run, { picture, guess, sources, shown }) {
+    this.#run = run;
+    this.#picture = picture;
+    this.#guess = guess;
+    this.#shown = shown;
+    picture.follow(run.history, sources);
+  }
+
+  draw() {
+    const run = this.#run;
+    if (run === null) return;
+    const picture = this.#picture;
+    const start = performance.now();
+    try {
+      if (run.history.traced) {
+        picture.present(run.over ? null : run.inProgress);
+        if (run.history.steps.length > this.#guessedAt) {
+          this.#guessedAt = run.history.steps.length;
+          this.#guess.stepped(picture.scene);
+        }
+        this.#shown(picture.scene);
+      } else if (run.record.snapshots.length > 0) {
+        picture.snapshot(run.record.snapshots.at(-1).snapshot);
+      }
+    } catch (error) {
+      console.error(`the picture of the list failed: ${error.stack}`);
+    }
+    run.drawn(performance.now() - start);
+  }
+
+  // The run is left for another: nothing more is drawn of it.
+  dispose() {
+    this.#run = null;
+  }
+}

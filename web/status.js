@@ -1,0 +1,67 @@
+// What the page says of the program: its name marked in the menu of
+// programs, the status line above the terminal (that it runs, how it
+// ended, why it could not start, or that there is no program of that
+// name), Start again once it is over, and Retry where the page failed.
+
+const STATUS = {
+  1: "ended with exit status 1: quit, or the end of input",
+  2: "ended with exit status 2: out of memory",
+  3: "ended with exit status 3: its input or output failed",
+  130: "was ended by Ctrl-C",
+};
+
+export class Status {
+  #parts;
+  #program;
+  #embedded;
+  #document;
+  #loaded;
+
+  // parts: the menu's links (programs), the status line, the bar of bytes
+  // loaded, and the buttons again and retry; loaded(): the page is up, its
+  // bar of bytes loaded can go; reload(): loads the page again.
+  constructor(parts, { program, embedded, document, loaded, reload }) {
+    this.#parts = parts;
+    this.#loaded = loaded;
+    this.#program = program;
+    this.#embedded = embedded;
+    this.#document = document;
+    for (const link of parts.programs) {
+      if (link.dataset.program === program) link.setAttribute("aria-current", "page");
+    }
+    parts.retry.addEventListener("click", reload);
+  }
+
+  // There is no program of this name: the programs there are are named.
+  unknown(programs) {
+    this.#parts.status.textContent = `There is no program named “${this.#program}” here: pick ${programs.join(" or ")} above.`;
+    this.#parts.loading.hidden = true;
+    this.#document.body.classList.add("failed");
+  }
+
+  // A run starts, or starts again.
+  starting() {
+    this.#document.title = `${this.#program} in the browser`;
+    this.#parts.again.hidden = true;
+  }
+
+  running() {
+    this.#parts.status.textContent = `${this.#program} is running.`;
+    this.#loaded();
+  }
+
+  // The program has ended with this exit status: Start again is offered,
+  // and takes the focus, unless the page is in a frame that does not have it.
+  ended(status) {
+    const { status: line, again } = this.#parts;
+    line.textContent = `${this.#program} ${STATUS[status] ?? `ended with exit status ${status}`}.`;
+    again.hidden = false;
+    if (!this.#embedded || this.#document.hasFocus()) again.focus();
+  }
+
+  failed(error) {
+    this.#parts.status.textContent = `${this.#program} could not be started: ${error.message}`;
+    this.#loaded();
+    this.#parts.again.hidden = false;
+  }
+}
