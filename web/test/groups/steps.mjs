@@ -89,6 +89,13 @@ export default async function steps(t) {
     await enter(page, "5");
     label = await step();
     if (label !== "Step 2 of 2: e Ann A1 5") faults.push(`the case should be one step, labelled e Ann A1 5: "${label}"`);
+    // What the case did is worked out from all its writes, not from the
+    // part of it seen while it was in progress.
+    const whole = await pictureOf(page);
+    const added = whole.nodes.filter((node) => node.change === "added").length;
+    if (added !== 3 || !whole.words.includes("The command e Ann A1 5 added 3 nodes (0 and 'A', 0 and 'A', 5) and moved the cursor.")) {
+      faults.push(`the whole case should be marked and told as adding 3 nodes: ${added} marked, "${whole.words}"`);
+    }
 
     const list = await open({ program: "linkedlist" });
     for (const line of ["e", "5", "r", "9", "1"]) await enter(list, line);
