@@ -1,14 +1,114 @@
-// What a program's nodes went through, as its trace tells it (memory.js),
-// kept in three parts: the nodes and the log of their writes (store.js),
-// the writes grouped in steps, one a command, and the program's start
-// before them (steps.js), and what each step did, worked out once
-// (analysis.js). The run (run.js) tells it the trace as it comes, and what
-// a snapshot of the program's memory says; the picture reads the parts.
+// What a program's nodes went through, as its trace tells it (memory.js):
+// the writes, kept in the node store with what each replaced (store.js),
+// grouped here in steps, one a command, and the program's start before
+// them, the oldest let go past what is kept; and what each step did,
+// worked out once (analysis.js). The run (run.js) tells a History the
+// trace as it comes, and what a snapshot of the program's memory says;
+// the picture reads its steps, its store and its analysis.
+//
+// A step is what a command did: its number (from 1, the start), its label
+// (what was typed for it), the writes it made (from, up to to), the nodes
+// after the cursor once it was over (after; null where not known) and the
+// lists' heads (head, second). A step is made once and not changed.
 
 import { Analysis } from "./analysis.js";
 import { stackOffsets } from "./source.js";
-import { Steps } from "./steps.js";
 import { Store } from "./store.js";
+
+// Steps kept to step back through, and writes: past either, the oldest
+// steps go. At least this many of the newest steps stay, unless their
+// writes alone pass the writes kept.
+export const KEPT = Object.freeze({ steps: 1000, writes: 2_000_000, leastSteps: 200 });
+
+class Steps {
+  #store;
+  #label;
+  #steps = [];
+  #open = { from: 0, taken: 0 };
+  #dropped = 0;  // steps no longer kept
+  #ended = false;
+
+  // store: the writes (store.js); label(from, to): what was typed between
+  // those offsets of the input.
+  constructor(store, label) {
+    this.#store = store;
+    this.#label = label;
+  }
+
+  // The steps kept, oldest first.
+  get list() {
+    return this.#steps;
+  }
+
+  // How many of the oldest steps are no longer kept.
+  get dropped() {
+    return this.#dropped;
+  }
+
+  // Whether the program has ended.
+  get ended() {
+    return this.#ended;
+  }
+
+  // Whether the command in progress has written anything yet.
+  get writing() {
+    return this.#store.end > this.#open.from;
+  }
+
+  // The command in progress, as far as it has gone while the program waits
+  // in the middle of it for more input (taken: the input taken so far;
+  // after: the nodes after the cursor now), or null if it has written
+  // nothing yet. It is not kept: the step the command makes once it is
+  // over takes its place.
+  inProgress(taken, after, { head, second }) {
+    const open = this.#open;
+    const end = this.#store.end;
+    if (this.#ended || end === open.from || this.#steps.length === 0) return null;
+    return {
+      number: this.#dropped + this.#steps.length + 1, label: `${this.#label(open.taken, taken)} …`, start: false,
+      from: open.from, to: end, after, head, second, unfinished: true,
+    };
+  }
+
+  // The program has ended: the command in progress is over, where there
+  // was a trace to make a step of (close).
+  finish(taken, after, heads, close) {
+    if (this.#ended) return;
+    this.#ended = true;
+    if (close) this.close(taken, after, heads, true);
+  }
+
+  // The command in progress is over (the program reads the next, or ends:
+  // last), with the lists' heads as they are now.
+  close(taken, after, { head, second }, last = false) {
+    const open = this.#open;
+    const end = this.#store.end;
+    const start = this.#steps.length === 0 && this.#dropped === 0;
+    const label = start ? "the program starts" : this.#label(open.taken, taken);
+    if (last && label === "" && end === open.from) return;  // input that ended before a command
+    this.#steps.push({
+      number: this.#dropped + this.#steps.length + 1, label, start, from: open.from, to: end, after, head, second,
+    });
+    this.#open = { from: end, taken };
+    this.#keep();
+  }
+
+  // Drops the oldest steps where too many are kept, and their writes.
+  #keep() {
+    const steps = this.#steps;
+    const end = this.#store.end;
+    const over = () => steps.length > KEPT.steps ||
+      (steps.length > KEPT.leastSteps && end - steps[0].from > KEPT.writes);
+    if (!over()) return;
+    let drop = 0;
+    while (steps.length - drop > KEPT.leastSteps &&
+      (steps.length - drop > KEPT.steps * 0.9 || end - steps[drop].from > KEPT.writes * 0.9)) drop += 1;
+    if (drop === 0) return;
+    steps.splice(0, drop);
+    this.#dropped += drop;
+    this.#store.drop(steps[0].from);
+  }
+}
 
 export class History {
   #store = new Store();
@@ -111,7 +211,7 @@ export class History {
     this.#characters = characters;
   }
 
-  // The command in progress, as far as it has gone (steps.js).
+  // The command in progress, as far as it has gone (Steps.inProgress).
   inProgress(taken, after) {
     return this.#steps.inProgress(taken, after, this.#heads());
   }

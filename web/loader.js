@@ -53,8 +53,8 @@ export function wideCharacters(terminal) {
   }, () => {});
 }
 
-// The picture's code (picture.js, guess.js), brought in once the
-// program's has come. Until it is here, or known not to come, what is
+// The picture's code (picture.js, guess.js, following.js), brought in
+// once the program's has come. Until it is here, or known not to come, what is
 // handed to after(go) waits, in order, so that every command is drawn as
 // it ends; then it goes on, in order, and what is handed on meanwhile is
 // queued behind.
@@ -71,12 +71,13 @@ export class PictureCode {
     else this.#waiting.push(go);
   }
 
-  // Brings the code in: arrived({ Picture }, { Guess }) makes the picture
-  // with it; where it cannot come, failed(sentence) is told why.
+  // Brings the code in: arrived({ Picture }, { Guess }, { Following })
+  // makes the picture with it; where it cannot come, failed(sentence) is
+  // told why.
   async bring(arrived, failed) {
     let code = null;
     try {
-      code = await Promise.all([import("./picture.js"), import("./guess.js")]);
+      code = await Promise.all([import("./picture.js"), import("./guess.js"), import("./following.js")]);
     } catch (error) {
       this.#boot.whyNot(this.#boot.site.later).then((reason) =>
         failed(`The picture of the list cannot be drawn: ${reason ?? `${error.message}.`} The program runs without it.`));

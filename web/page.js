@@ -12,14 +12,13 @@ import { connectFrame } from "./frame.js";
 import { LineEditor } from "./line.js";
 import { PictureCode, keepForOffline, programCode, programExists, terminalCode, wideCharacters } from "./loader.js";
 import { Log } from "./log.js";
-import { Note } from "./note.js";
 import { partsOf } from "./parts.js";
 import { Replay } from "./replay.js";
 import { Runner } from "./runner.js";
 import { Screen } from "./screen.js";
 import { linesOf, unpacked } from "./session.js";
 import { Sources } from "./source.js";
-import { Status } from "./status.js";
+import { Note, Status } from "./status.js";
 import { PageTerminal, touchKeys } from "./terminal.js";
 
 const boot = window.boot;  // from index.html's inline script
@@ -30,12 +29,12 @@ const reload = () => location.reload();
 const status = new Status(parts, { program, embedded, document, loaded: boot.loaded, reload });
 const { copy, download } = keeping(note, { document, navigator, framed: window.parent !== window });
 let current = null;  // the run (runner.js), once the program's code has come
-let picture = null;  // the picture and the guess, once their code has come
-let guess = null;
+let picture = null;  // the picture, once its code has come
+let follow = null;  // and the picture's following of a run: follow(run)
 const frame = connectFrame(window, boot, parts.embed, () => current?.stands(picture?.scene ?? null) ?? null);
 
-// Whether the guess asks where the cursor will be: the one place that
-// says it, for each program.
+// The cursor flag: whether the guess asks where the cursor will be. This
+// is the one place where it is read for the program.
 const guessesCursor = !program.startsWith("jobentry");
 
 async function begin() {
@@ -43,7 +42,7 @@ async function begin() {
   const terminal = new PageTerminal(await terminalCode(boot), parts.terminal, { window, copy,
     typed: (data) => (current ? current.typed(data) : waiting.feed(data)),
     resized: () => (current?.editor ?? waiting).refresh() });
-  const xterm = terminal.terminal;
+  const { xterm } = terminal;
   const screen = new Screen(xterm);
   const waiting = new LineEditor(xterm, screen, { hand: (text) => early.push(text), interrupt: () => {} });
   const log = new Log(parts.said);
@@ -64,7 +63,6 @@ async function begin() {
   wideCharacters(xterm);
 
   let running = false;  // whether a run has started: until then there is nothing to copy or save
-  const shown = (scene) => frame.shown(scene);
   const on = {
     started() {
       status.running();
@@ -96,7 +94,7 @@ async function begin() {
     }
     status.starting();
     current = new Runner({ program, ...code }, { terminal: xterm, screen, log, sources, later, on });
-    if (picture) current.follow(picture, guess, shown);
+    if (follow) current.follow(follow);
     frame.restart();
     window.run = current.record;
     if (!embedded) xterm.focus();
@@ -108,10 +106,12 @@ async function begin() {
       replay.start(lines, from);
     } });
 
-  later.bring(({ Picture }, { Guess }) => {
+  later.bring(({ Picture }, { Guess }, { Following }) => {
     picture = new Picture(program, parts.picture, { download });
-    guess = new Guess(picture, parts.guess, { cursor: guessesCursor });
-    current.follow(picture, guess, shown);
+    const guess = new Guess(picture, parts.guess, { cursor: guessesCursor });
+    const shown = (scene) => frame.shown(scene);
+    follow = (run) => new Following(run, { picture, guess, sources, shown });
+    current.follow(follow);
     picture.enableSaving(running);
     current.draw();
   }, (sentence) => note.offer(sentence, "Retry", reload));

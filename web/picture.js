@@ -35,6 +35,7 @@ export class Picture {
   #snapshot = null;  // a build without the trace: the last snapshot, drawn as it is
   #width = 600;  // the holder's width, as it was last laid out
   #held = null;  // a guess asked: what the picture waits on
+  #colours = null;  // the page's colours for the picture, read once a scheme
   #listing;
   #download;
 
@@ -72,7 +73,10 @@ export class Picture {
       this.redraw();
     }).observe(parts.picture);
     // Drawn again in the page's other colours when it changes scheme.
-    matchMedia("(prefers-color-scheme: light)").addEventListener("change", () => this.redraw());
+    matchMedia("(prefers-color-scheme: light)").addEventListener("change", () => {
+      this.#colours = null;
+      this.redraw();
+    });
   }
 
   // Save SVG and Save PNG work while there is a run whose picture to save.
@@ -240,10 +244,11 @@ export class Picture {
     this.#enable();
   }
 
-  // The scene as SVG, as wide as the figure, in the page's colours now.
+  // The scene as SVG, as wide as the figure, in the page's colours.
   #draw(scene) {
+    this.#colours ??= colours(this.#parts.picture);
     return drawn(scene, { width: this.#width, program: this.#program, characters: this.#characters,
-      colours: colours(this.#parts.picture) });
+      colours: this.#colours });
   }
 
   // Saves the picture shown: as SVG, or as PNG at twice its size.

@@ -2,10 +2,10 @@
 // or Open that begins another: the run itself (run.js), the line editor
 // that what is typed goes through (line.js), the session it records
 // (session.js) and, once the picture is here, the picture's following of
-// it (following.js). It tells the page how the run goes (on), and
-// dispose() lets all of it go when another run takes its place.
+// it (following.js, which comes with the picture's code). It tells the
+// page how the run goes (on), and dispose() lets all of it go when
+// another run takes its place.
 
-import { Following } from "./following.js";
 import { LineEditor } from "./line.js";
 import { Run } from "./run.js";
 import { Session } from "./session.js";
@@ -18,7 +18,6 @@ export class Runner {
   #editor;
   #session = new Session();
   #following = null;
-  #sources;
   #hand;
 
   // code: the program's module (loader.js); terminal and screen: the
@@ -28,7 +27,6 @@ export class Runner {
   // handed to the program waits for. on: the rest of the page's part:
   // started(), waiting(), ended(status), failed(error).
   constructor({ program, factory, module }, { terminal, screen, log, sources, later, on }) {
-    this.#sources = sources;
     log.clear();
     const run = new Run({
       program, factory, code: module,
@@ -129,10 +127,10 @@ export class Runner {
     this.#hand(text);
   }
 
-  // The picture (picture.js, with the guess of guess.js) follows this run,
-  // telling shown(scene) of each scene it shows.
-  follow(picture, guess, shown) {
-    this.#following = new Following(this.#run, { picture, guess, sources: this.#sources, shown });
+  // The picture follows this run: following(run) makes its following of
+  // it (following.js).
+  follow(following) {
+    this.#following = following(this.#run);
   }
 
   // Draws the run as it now stands, once the picture follows it.

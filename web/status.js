@@ -1,7 +1,8 @@
-// What the page says of the program: its name marked in the menu of
+// What the page says: of the program, its name marked in the menu of
 // programs, the status line above the terminal (that it runs, how it
 // ended, why it could not start, or that there is no program of that
-// name), Start again once it is over, and Retry where the page failed.
+// name), Start again once it is over, and Retry where the page failed;
+// and of what the page has just done, the note below the bar (Note).
 
 const STATUS = {
   1: "ended with exit status 1: quit, or the end of input",
@@ -63,5 +64,28 @@ export class Status {
     this.#parts.status.textContent = `${this.#program} could not be started: ${error.message}`;
     this.#loaded();
     this.#parts.again.hidden = false;
+  }
+}
+
+// The note below the bar: a sentence on what the page has just done or
+// could not do, and, where something can be done about it, a button that
+// does it.
+export class Note {
+  #element;
+
+  constructor(element) {
+    this.#element = element;
+  }
+
+  say(words) {
+    this.#element.textContent = words;
+  }
+
+  // Says something, and offers a button that does what its label names.
+  offer(words, label, action) {
+    this.say(words);
+    const button = Object.assign(document.createElement("button"), { type: "button", textContent: label });
+    button.addEventListener("click", action);
+    this.#element.append(" ", button);
   }
 }

@@ -14,7 +14,7 @@ const LIGHT = "(prefers-color-scheme: light)";
 const STILL = "(prefers-reduced-motion: reduce)";
 
 export class PageTerminal {
-  terminal;  // the xterm.js Terminal
+  xterm;  // the xterm.js Terminal
   #fit;
   #leaving = false;  // Escape was pressed: the next Tab leaves the terminal
   #fitting = false;
@@ -28,7 +28,7 @@ export class PageTerminal {
     const theme = () => THEMES[media(LIGHT).matches ? "light" : "dark"];
     const terminal = new Terminal({ convertEol: true, cursorBlink: !media(STILL).matches, scrollback: 10000,
       allowProposedApi: true, theme: theme() });
-    this.terminal = terminal;
+    this.xterm = terminal;
     this.#fit = new FitAddon();
     terminal.loadAddon(this.#fit);
     terminal.open(element);
@@ -48,7 +48,7 @@ export class PageTerminal {
 
   // Keys the terminal does not hand to the program (false).
   #key(event, copy) {
-    const terminal = this.terminal;
+    const terminal = this.xterm;
     if (event.type !== "keydown") return true;
     if (["Shift", "Control", "Alt", "Meta"].includes(event.key)) return true;
     if (event.key === "Escape") {
@@ -73,7 +73,7 @@ export class PageTerminal {
     this.#fitting = true;
     window.requestAnimationFrame(() => {
       this.#fitting = false;
-      const terminal = this.terminal;
+      const terminal = this.xterm;
       const { cols, rows } = terminal;
       this.#fit.fit();
       if (terminal.cols !== cols || terminal.rows !== rows) resized();
