@@ -18,6 +18,8 @@ import { Sources } from "./source.js";
 
 const boot = window.boot;  // from index.html's inline script
 const { site, program, embedded, cannotStart } = boot;
+// The program as the site lists it; undefined for the tests' copies.
+const listed = site.programs.find(({ name }) => name === program);
 const STATUS = {
   1: "ended with exit status 1: quit, or the end of input",
   2: "ended with exit status 2: out of memory",
@@ -71,15 +73,15 @@ function tell(message) {
 }
 
 function unknown() {
-  statusLine.textContent = `There is no program named “${program}” here: pick ${site.programs.join(" or ")} above.`;
+  statusLine.textContent = `There is no program named “${program}” here: pick ${site.programs.map(({ name }) => name).join(" or ")} above.`;
   part("loading").hidden = true;
   document.body.classList.add("failed");
 }
 
-// Whether there is a program of that name: the two, or a module that the
-// server has beside them (the tests' copies).
+// Whether there is a program of that name: one the site lists, or a
+// module that the server has beside them (the tests' copies).
 async function exists() {
-  if (site.programs.includes(program)) return true;
+  if (listed) return true;
   if (!new RegExp(site.programName).test(program)) return false;
   try {
     return (await fetch(`./${program}.js`, { method: "HEAD" })).ok;
@@ -92,7 +94,7 @@ async function exists() {
 // writes is looked up. The inline script fetches it for the site's
 // programs; the tests' copies are fetched here.
 async function code() {
-  const { bytes } = site.programs.includes(program) ? await boot.fetched(`${program}.wasm`)
+  const { bytes } = listed ? await boot.fetched(`${program}.wasm`)
     : { bytes: new Uint8Array(await (await fetch(`./${program}.wasm`).then((response) => {
       if (!response.ok) throw new Error(`${program}.wasm: ${response.status} ${response.statusText}`);
       return response;
@@ -170,7 +172,7 @@ async function begin() {
   fit.fit();
   const screen = new Screen(terminal);
   const log = new Log(part("said"));
-  const sources = new Sources(program, site.sources[program] ?? []);
+  const sources = new Sources(program, listed?.sources ?? []);
   let picture = null;
   let guess = null;
   // Until the picture is here, the program's reads and the lines handed to
@@ -190,7 +192,7 @@ async function begin() {
     guess = new Guess(picture, {
       toggle: part("guess"), form: part("guessing"), question: part("guess-question"), values: part("guess-values"),
       cursor: part("guess-cursor"), cursorField: part("guess-cursor-field"),
-    }, { cursor: !program.startsWith("jobentry") });
+    }, { cursor: listed?.cursor ?? true });
     picture.follow(run.history, sources);
     enable();
     draw();

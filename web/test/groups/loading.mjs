@@ -43,6 +43,25 @@ export default async function loading(t) {
     if (await page.isVisible("#loading")) faults.push("the bar should go once the program runs");
   }, 180_000);
 
+  await t.check("program-menu", async (faults, open) => {
+    // The menu names each program of programs.json, in order, with its
+    // sentence, the words in backquotes there shown as keys; the program
+    // open is the current one.
+    for (const { name: program } of t.programs) {
+      const page = await open({ program });
+      const menu = await page.evaluate(() => [...document.querySelectorAll("nav li")].map((item) => ({
+        name: item.querySelector("a").textContent, href: item.querySelector("a").getAttribute("href"),
+        current: item.querySelector("a").getAttribute("aria-current"), sentence: item.querySelector(".about").textContent,
+        keys: [...item.querySelectorAll(".about kbd")].map((key) => key.textContent) })));
+      const expected = t.programs.map(({ name, sentence }) => ({ name, href: `?program=${name}`,
+        current: name === program ? "page" : null, sentence: sentence.replaceAll("`", ""),
+        keys: [...sentence.matchAll(/`([^`]+)`/g)].map((match) => match[1]) }));
+      if (JSON.stringify(menu) !== JSON.stringify(expected)) {
+        faults.push(`with ${program} open, the menu should be ${JSON.stringify(expected)}`, `  it is ${JSON.stringify(menu)}`);
+      }
+    }
+  });
+
   await t.check("a-line-typed-before-the-program-is-ready", async (faults, open) => {
     // The terminal is up before the program's code has come: what is typed
     // meanwhile is handed over, in order, once it has.
@@ -115,7 +134,8 @@ export default async function loading(t) {
     ["the terminal's style missing", () => `${t.address}without-css/`, /xterm\.css is missing from the site\./, "#retry"],
     ["the program's code missing", () => `${t.address}without-wasm/`, /linkedlist\.wasm is missing from the site\./, "#retry"],
     ["the folder without its slash", () => `${t.address}hosted/site`, /page\.js is missing from the site\. The address should end with a slash: open \/hosted\/site\/ instead\./, "#retry"],
-    ["an unknown program", () => `${t.address}?program=foo`, /There is no program named “foo” here: pick linkedlist or jobentry above\./, null],
+    ["an unknown program", () => `${t.address}?program=foo`,
+      new RegExp(`There is no program named “foo” here: pick ${t.programs.map(({ name }) => name).join(" or ")} above\\.`), null],
     ["a module that cannot be started", () => `${t.address}?program=linkedlist_failing_start`, /linkedlist_failing_start could not be started: /, "#again"],
   ];
   for (const [what, url, words, offered] of failures) {
