@@ -10,6 +10,7 @@
 // first prompt does not wait for them.
 import { LineEditor } from "./line.js";
 import { Log } from "./log.js";
+import { ContractError } from "./memory.js";
 import { Replay } from "./replay.js";
 import { Run } from "./run.js";
 import { Screen } from "./screen.js";
@@ -324,6 +325,13 @@ async function begin() {
           tell({ type: "status", status: "ended", exitStatus: status });
         },
         failed(error) {
+          // A module the page cannot read is not started again: the site's
+          // files are at odds, as where a host has one version of some and
+          // another of the rest, and loading them again may help.
+          if (error instanceof ContractError) {
+            cannotStart([], error.message);
+            return;
+          }
           statusLine.textContent = `${program} could not be started: ${error.message}`;
           boot.loaded();
           again.hidden = false;

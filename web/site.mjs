@@ -9,16 +9,19 @@
 // index.html, and the Content-Security-Policy of index.html
 // the hash of its one inline script; index.html's program menu is written
 // from programs.json. The service worker is given every file, and a
-// version that changes with any of them.
-// usage: node site.mjs SITE_JSON NODE_MODULES PROGRAMS_DIR SOURCE_DIR OUT_DIR
+// version that changes with any of them. A file of the page that is not
+// beside site.json is one the build makes, in MADE_DIR (the page's side of
+// the contract, contract.js).
+// usage: node site.mjs SITE_JSON NODE_MODULES PROGRAMS_DIR SOURCE_DIR OUT_DIR MADE_DIR
 import { createHash } from "node:crypto";
-import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { deflateSync } from "node:zlib";
 
-const [listed, modules, programs, tree, out] = process.argv.slice(2);
+const [listed, modules, programs, tree, out, made] = process.argv.slice(2);
 const source = path.dirname(listed);
+const pageFile = (name) => (existsSync(path.join(source, name)) ? path.join(source, name) : path.join(made, name));
 const site = JSON.parse(readFileSync(listed, "utf8"));
 const { programs: table } = JSON.parse(readFileSync(path.join(tree, "programs.json"), "utf8"));
 for (const { name } of table) {
@@ -48,7 +51,7 @@ const write = async (from, name) => {
 const sizes = {};
 await Promise.all([
   ...Object.keys(site.page).filter((file) => file !== "index.html").map(async (name) => {
-    sizes[name] = await write(path.join(source, name), name);
+    sizes[name] = await write(pageFile(name), name);
   }),
   ...Object.entries(site.terminal).map(async ([name, from]) => {
     sizes[name] = await write(path.join(modules, from), name);
