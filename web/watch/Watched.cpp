@@ -248,7 +248,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const Snapshot* snapshot() {
 // What the build reroutes, under the linker's names for them: Node's
 // constructor (which returns the node, as constructors do in WebAssembly's
 // C++ ABI), Node's setters, operator delete and console::readCommand().
-// A program whose Node has no set1() never calls it.
+// A program whose Node has no set1() never calls it. The build reads the
+// symbols to reroute from the __real_ declarations here (web/CMakeLists.txt):
+// a wrapper is added or dropped here alone.
 extern "C" {
 
 void* __real__ZN4NodeC2Ev(void* node);
