@@ -20,17 +20,19 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-    # One folder: both programs and their manual pages as plain text.
-    install(TARGETS linkedlist jobentry RUNTIME DESTINATION .)
+    # One folder: the programs and their manual pages as plain text.
+    install(TARGETS ${PROGRAMS} RUNTIME DESTINATION .)
     find_program(GROFF groff REQUIRED)
-    foreach(page linkedlist jobentry)
+    set(texts)
+    foreach(page IN LISTS PROGRAMS)
         add_custom_command(OUTPUT ${page}.txt
             COMMAND ${CMAKE_COMMAND} -DGROFF=${GROFF} -DPAGE=${PROJECT_SOURCE_DIR}/man/${page}.1
                 -DTEXT=${page}.txt -P ${PROJECT_SOURCE_DIR}/cmake/man-to-text.cmake
             DEPENDS man/${page}.1 cmake/man-to-text.cmake VERBATIM)
         install(FILES ${PROJECT_BINARY_DIR}/${page}.txt DESTINATION .)
+        list(APPEND texts ${page}.txt)
     endforeach()
-    add_custom_target(manual_text ALL DEPENDS linkedlist.txt jobentry.txt)
+    add_custom_target(manual_text ALL DEPENDS ${texts})
     install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
     set(CPACK_GENERATOR ZIP)
     include(CPack)
@@ -38,7 +40,7 @@ if(WIN32)
 endif()
 
 include(GNUInstallDirs)
-install(TARGETS linkedlist jobentry RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(doc ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
 
 # The changelog: its newest entry is this version.
@@ -50,7 +52,9 @@ endif()
 # Pages and changelog compressed as Debian wants them: gzip -9n.
 find_program(GZIP gzip REQUIRED)
 set(compressed)
-foreach(file man/linkedlist.1 man/jobentry.1 CHANGELOG)
+list(TRANSFORM PROGRAMS PREPEND man/ OUTPUT_VARIABLE pages)
+list(TRANSFORM pages APPEND .1)
+foreach(file ${pages} CHANGELOG)
     get_filename_component(name ${file} NAME)
     add_custom_command(OUTPUT ${name}.gz
         COMMAND ${CMAKE_COMMAND} -DGZIP=${GZIP} -DIN=${PROJECT_SOURCE_DIR}/${file} -DOUT=${name}.gz
@@ -59,8 +63,9 @@ foreach(file man/linkedlist.1 man/jobentry.1 CHANGELOG)
     list(APPEND compressed ${PROJECT_BINARY_DIR}/${name}.gz)
 endforeach()
 add_custom_target(compressed ALL DEPENDS ${compressed})
-install(FILES ${PROJECT_BINARY_DIR}/linkedlist.1.gz ${PROJECT_BINARY_DIR}/jobentry.1.gz
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+list(TRANSFORM PROGRAMS PREPEND ${PROJECT_BINARY_DIR}/ OUTPUT_VARIABLE compressed_pages)
+list(TRANSFORM compressed_pages APPEND .1.gz)
+install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/CHANGELOG.gz DESTINATION ${doc} RENAME changelog.gz)
 
 # The copyright file in Debian's machine-readable form, the licence in it.

@@ -11,7 +11,7 @@
 // Whether there is a program of the name boot was asked for: the site's,
 // or a module that the server has beside them (the tests' copies).
 export async function programExists({ site, program }) {
-  if (site.programs.includes(program)) return true;
+  if (site.programs.some(({ name }) => name === program)) return true;
   if (!new RegExp(site.programName).test(program)) return false;
   try {
     return (await fetch(`./${program}.js`, { method: "HEAD" })).ok;
@@ -33,7 +33,7 @@ export async function terminalCode(boot) {
 // programs; the tests' copies are fetched here.
 export async function programCode({ site, program, fetched }) {
   const code = async () => {
-    const { bytes } = site.programs.includes(program) ? await fetched(`${program}.wasm`)
+    const { bytes } = site.programs.some(({ name }) => name === program) ? await fetched(`${program}.wasm`)
       : { bytes: new Uint8Array(await (await fetch(`./${program}.wasm`).then((response) => {
         if (!response.ok) throw new Error(`${program}.wasm: ${response.status} ${response.statusText}`);
         return response;

@@ -12,6 +12,7 @@ import { connectFrame } from "./frame.js";
 import { LineEditor } from "./line.js";
 import { PictureCode, keepForOffline, programCode, programExists, terminalCode, wideCharacters } from "./loader.js";
 import { Log } from "./log.js";
+import { ContractError } from "./memory.js";
 import { partsOf } from "./parts.js";
 import { Replay } from "./replay.js";
 import { Runner } from "./runner.js";
@@ -23,6 +24,8 @@ import { PageTerminal, touchKeys } from "./terminal.js";
 
 const boot = window.boot;  // from index.html's inline script
 const { site, program, embedded, cannotStart } = boot;
+// The program as the site lists it; undefined for the tests' copies.
+const listed = site.programs.find(({ name }) => name === program);
 const parts = partsOf(document);
 const note = new Note(parts.note);
 const reload = () => location.reload();
@@ -35,7 +38,7 @@ const frame = connectFrame(window, boot, parts.embed, () => current?.stands(pict
 
 // The cursor flag: whether the guess asks where the cursor will be. This
 // is the one place where it is read for the program.
-const guessesCursor = !program.startsWith("jobentry");
+const guessesCursor = listed?.cursor ?? true;
 
 async function begin() {
   const early = [];  // lines typed before the program is ready, handed over in order once it is
@@ -46,7 +49,7 @@ async function begin() {
   const screen = new Screen(xterm);
   const waiting = new LineEditor(xterm, screen, { hand: (text) => early.push(text), interrupt: () => {} });
   const log = new Log(parts.said);
-  const sources = new Sources(program, site.sources[program] ?? []);
+  const sources = new Sources(program, listed?.sources ?? []);
   const later = new PictureCode(boot);
   const replay = new Replay(parts.replay, { type: (keys) => current.editor.feed(keys),
     waiting: () => current?.waiting ?? false, over: () => current === null || current.over });
@@ -81,7 +84,13 @@ async function begin() {
       status.ended(exitStatus);
       frame.status("ended", exitStatus);
     },
-    failed: (error) => status.failed(error),
+    failed(error) {
+      // A module the page cannot read is not started again: the site's
+      // files are at odds, as where a host has one version of some and
+      // another of the rest, and loading them again may help.
+      if (error instanceof ContractError) cannotStart([], error.message);
+      else status.failed(error);
+    },
   };
   // A run, the first or one that takes the place of the one before.
   function start() {
@@ -136,5 +145,5 @@ if (await programExists(boot)) {
     cannotStart([...site.terminal, `${program}.js`, `${program}.wasm`], error.message);
   }
 } else {
-  status.unknown(site.programs);
+  status.unknown(site.programs.map(({ name }) => name));
 }

@@ -10,7 +10,7 @@
 // the snapshots of its list at the last two waits with the writes between.
 
 import { History } from "./history.js";
-import { readSnapshot } from "./memory.js";
+import { ContractError, contractFaults, readNotes, readSnapshot } from "./memory.js";
 
 export class Run {
   #module = null;
@@ -58,14 +58,18 @@ export class Run {
         this.#on.output(bytes, error);
       },
       pageEnd: (status) => this.end(status),
-      traceWrites: (notes, count) => {
-        const words = this.#module.HEAP32;
-        for (let at = notes >> 2, end = at + 4 * count; at < end; at += 4) {
-          this.history.write(words[at], words[at + 1] >>> 0, words[at + 2], words[at + 3] >>> 0);
-        }
-      },
+      traceWrites: (notes, count) => readNotes(this.#module, notes, count, this.history),
       traceSite: (site) => this.history.site(site >>> 0),
       traceCommand: (taken, after, head, second) => this.history.command(taken >>> 0, after, head >>> 0, second >>> 0),
+      // Before the program starts: a module not built for the page's
+      // contract fails the run, and the throw keeps its main from running.
+      onRuntimeInitialized: () => {
+        const faults = contractFaults(this.#module);
+        if (faults.length === 0) return;
+        const error = new ContractError(faults);
+        this.#fail(error);
+        throw error;
+      },
       instantiateWasm: (imports, receive) => {
         WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code))
           .catch((error) => this.#fail(error));

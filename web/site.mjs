@@ -1,23 +1,34 @@
-// Makes the site, a folder of static files, from the list in site.json:
-// the page's files, the terminal's from its npm packages, each program's
+// Makes the site, a folder of static files, from the list in site.json
+// and the programs of programs.json at the top of the source tree: the
+// page's files, the terminal's from its npm packages, each program's
 // module and the sources of its list, and the app's icons as PNG. All the
 // JavaScript is made small with terser, since on a slow network the first
 // prompt waits for its bytes (a program's module is left whole by
 // emscripten in a build with source lines); the licences it carries stay.
 // The page is given the list, with each file's size, in a data block of
 // index.html, and the Content-Security-Policy of index.html
-// the hash of its one inline script; the service worker is given every
-// file, and a version that changes with any of them.
-// usage: node site.mjs SITE_JSON NODE_MODULES PROGRAMS_DIR SOURCE_DIR OUT_DIR
+// the hash of its one inline script; index.html's program menu is written
+// from programs.json. The service worker is given every file, and a
+// version that changes with any of them. A file of the page that is not
+// beside site.json is one the build makes, in MADE_DIR (the page's side of
+// the contract, contract.js).
+// usage: node site.mjs SITE_JSON NODE_MODULES PROGRAMS_DIR SOURCE_DIR OUT_DIR MADE_DIR
 import { createHash } from "node:crypto";
-import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { deflateSync } from "node:zlib";
 
-const [listed, modules, programs, tree, out] = process.argv.slice(2);
+const [listed, modules, programs, tree, out, made] = process.argv.slice(2);
 const source = path.dirname(listed);
+const pageFile = (name) => (existsSync(path.join(source, name)) ? path.join(source, name) : path.join(made, name));
 const site = JSON.parse(readFileSync(listed, "utf8"));
+const { programs: table } = JSON.parse(readFileSync(path.join(tree, "programs.json"), "utf8"));
+for (const { name } of table) {
+  if (!new RegExp(site["program name"]).test(name)) throw new Error(`programs.json: "${name}" is no name for a program`);
+}
+// The page's modules that come first (for the first prompt) or later.
+const coming = (when) => Object.keys(site.page).filter((file) => site.page[file] === when);
 const { minify } = createRequire(path.join(modules, "noop.js"))("terser");
 
 rmSync(out, { recursive: true, force: true });
@@ -39,30 +50,31 @@ const write = async (from, name) => {
 
 const sizes = {};
 await Promise.all([
-  ...site.page.filter((file) => file !== "index.html").map(async (name) => {
-    sizes[name] = await write(path.join(source, name), name);
+  ...Object.keys(site.page).filter((file) => file !== "index.html").map(async (name) => {
+    sizes[name] = await write(pageFile(name), name);
   }),
   ...Object.entries(site.terminal).map(async ([name, from]) => {
     sizes[name] = await write(path.join(modules, from), name);
   }),
 ]);
-for (const program of site.programs) {
+const shown = table.map(({ name, sources }) => sources.map((file) => `${name}/${file}`));
+for (const [i, { name: program }] of table.entries()) {
   for (const name of [`${program}.wasm`, `${program}.wasm.map`]) sizes[name] = copy(path.join(programs, name), name);
   sizes[`${program}.js`] = await write(path.join(programs, `${program}.js`), `${program}.js`);
-  for (const file of site.sources[program]) {
+  for (const file of shown[i]) {
     mkdirSync(path.join(out, path.dirname(file)), { recursive: true });
     sizes[file] = copy(path.join(tree, file), file);
   }
 }
 
-// What the page reads of the list, as JSON in index.html.
+// What the page reads of the list, as JSON in index.html: each program
+// with whether a guess asks for the cursor and the sources of its list.
 const given = {
-  programs: site.programs,
+  programs: table.map(({ name, cursor }, i) => ({ name, cursor, sources: shown[i] })),
   programName: site["program name"],
-  modules: site.modules,
-  later: site.later,
+  modules: coming("first"),
+  later: coming("later"),
   terminal: Object.keys(site.terminal),
-  sources: site.sources,
   sizes,
 };
 for (const size of [192, 512]) writeFileSync(path.join(out, `icon-${size}.png`), icon(size));
@@ -70,6 +82,9 @@ for (const size of [192, 512]) writeFileSync(path.join(out, `icon-${size}.png`),
 let page = readFileSync(path.join(source, "index.html"), "utf8");
 const data = JSON.stringify(given).replaceAll("<", "\\u003c");
 page = page.replace("<!-- the site's files -->", data);
+const marker = /^( *)<!-- the programs -->$/m;
+if (!marker.test(page)) throw new Error("index.html has no place for the program menu");
+page = page.replace(marker, (_, indent) => menu(indent));
 const inline = /<script>([^]*?)<\/script>/.exec(page);
 if (!inline) throw new Error("index.html has no inline script");
 const first = await small(inline[1], false);
@@ -89,6 +104,14 @@ const worker = readFileSync(path.join(out, "sw.js"), "utf8")
   .replace('"version of the site"', JSON.stringify(version.digest("hex").slice(0, 16)))
   .replace('["files of the site"]', JSON.stringify(["./", ...kept]));
 writeFileSync(path.join(out, "sw.js"), worker);
+
+// The program menu, each line indented so: a link to each program and its
+// sentence, where a word in backquotes is a key to type.
+function menu(indent) {
+  const escaped = (text) => text.replace(/[&<>"]/g, (character) => `&#${character.charCodeAt(0)};`);
+  return table.map(({ name, sentence }) => `${indent}<li><a href="?program=${name}" data-program="${name}">${name}</a>\n` +
+    `${indent}  <span class="about">${escaped(sentence).replace(/`([^`]+)`/g, "<kbd>$1</kbd>")}</span></li>`).join("\n");
+}
 
 // The app's icon as a PNG of size x size: the head node and two nodes
 // linked, on the page's dark ground.

@@ -1,24 +1,29 @@
-"""What every test driver here shares: its arguments, running a program
-behind its runner prefix, the line ends of Windows' text mode, and a
-byte-for-byte comparison that shows the first difference.
+"""What every test driver here shares: the programs (as programs.json at
+the top of the tree lists them), its arguments, running a program behind
+its runner prefix, the line ends of Windows' text mode, and a byte-for-byte
+comparison that shows the first difference.
 
 Every driver takes --windows when the program is a Windows build (under
 wine): each line feed it writes arrives as CR LF, and a Ctrl-Z byte in its
 input ends the input there.
 """
 import argparse
+import json
 import os
+import pathlib
 import subprocess
 
 import model
 
 TIMEOUT = 120  # seconds for one run of a program, sanitizers and emulators included
+TABLE = pathlib.Path(__file__).resolve().parents[2] / "programs.json"
+PROGRAMS = [entry["name"] for entry in json.loads(TABLE.read_text())["programs"]]
 
 
 def arguments(doc: str, *, program: bool = True, options=None) -> argparse.Namespace:
     """Parses --windows, the options that options(parser) adds, the name of
-    the program (linkedlist or jobentry) unless program is False, then the
-    command: a runner prefix, if any, and the program."""
+    the program (one of PROGRAMS) unless program is False, then the command:
+    a runner prefix, if any, and the program."""
     parser = argparse.ArgumentParser(description=doc.split("\n\n")[0],
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--windows", action="store_true",
@@ -26,7 +31,7 @@ def arguments(doc: str, *, program: bool = True, options=None) -> argparse.Names
     if options:
         options(parser)
     if program:
-        parser.add_argument("program", choices=["linkedlist", "jobentry"])
+        parser.add_argument("program", choices=PROGRAMS)
     parser.add_argument("command", nargs=argparse.REMAINDER, help="runner prefix and program")
     args = parser.parse_args()
     if not args.command:

@@ -34,7 +34,7 @@ const eslint = new ESLint({
     { files: ["web/test/failing-*.js"], languageOptions: { sourceType: "script", globals: { Module: "writable" } } },
     // Scripts that run on Node, and drive a browser whose pages they
     // hand functions to.
-    { files: ["web/test/**/*.mjs", "bench/*.mjs", "cmake/*.mjs", "tools/**/*.mjs", "web/*.mjs"],
+    { files: ["web/test/**/*.mjs", "bench/*.mjs", "cmake/*.mjs", "tools/**/*.mjs", "web/*.mjs", "web/watch/*.mjs"],
       languageOptions: { globals: { ...globals.node, ...globals.browser } } },
   ],
 });

@@ -1,10 +1,11 @@
 // What the picture of the list shows, read from its SVG as a person reads
 // it, and held against the nodes that the model says the list has; and
 // the writes that the page was told, replayed here on their own.
+import { WRITE } from "./contract.mjs";
 import { runOf, typeSession, until } from "./harness.mjs";
 
-// The kinds of write, as the page's trace numbers them.
-export const WRITE = Object.freeze({ made: 0, number: 1, character: 2, link: 3, released: 4 });
+// The kinds of write, as the page's contract with the module numbers them.
+export { WRITE };
 
 // The functions of each program's list that write to nodes.
 const METHODS = {

@@ -5,6 +5,7 @@
 // condition. What the programs should write comes from the model, through
 // oracle.py, which asks the Python drivers' modules.
 import { spawnSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import path from "node:path";
 
 export const WAIT = 30_000;  // ms for the page to get where it should
@@ -14,8 +15,9 @@ const LONG_LINE = 200;  // a longer line is pasted, not typed
 
 export class Stop extends Error {}
 
-// The checks of one run of the test: results, and what the pages wrote to
-// their consoles as errors.
+// The checks of one run of the test: results, what the pages wrote to
+// their consoles as errors, and the programs, as programs.json at the top
+// of the source tree lists them.
 export class Checks {
   passed = 0;
   failed = 0;
@@ -23,6 +25,7 @@ export class Checks {
 
   constructor({ browser, address, site, extra, source }) {
     Object.assign(this, { browser, address, site, extra, source });
+    this.programs = JSON.parse(readFileSync(path.join(source, "programs.json"), "utf8")).programs;
   }
 
   // Runs a check: body(faults, open) gathers faults, an error thrown among

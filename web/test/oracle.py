@@ -34,10 +34,10 @@ def encoded(data: bytes) -> str:
 
 
 def transcripts(source: pathlib.Path) -> dict:
-    """Every transcript of both programs: its input, output and status, or
+    """Every transcript of the programs: its input, output and status, or
     why it is left out."""
     cases, left_out = [], []
-    for program in ("linkedlist", "jobentry"):
+    for program in driver.PROGRAMS:
         for case in sorted((source / "tests" / "transcripts" / program).glob("*.in")):
             name = f"{program}.{case.stem}"
             given = case.read_bytes()

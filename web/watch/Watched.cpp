@@ -6,11 +6,18 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "ConsoleWatching.h"
+#include "Contract.h"
 
 // The boundary between the web page and a program, on the program's side;
-// web/memory.js reads it on the page's side.
+// web/memory.js reads it on the page's side. What the two sides agree on
+// (the kinds of write, the layouts of a note and of a snapshot, the
+// functions each calls) is written once, in contract.json: the build makes
+// Contract.h of it for this unit, whose structs are held to it below, and
+// contract.js for the page. The page calls contract() first, and starts
+// the program only if the module was built for the page's contract.
 //
 // Snapshot: while the program waits for input, the page calls snapshot(),
 // which walks the working list from its head into a buffer of this unit's
@@ -45,17 +52,30 @@
 // lists' heads, through Module.traceCommand(taken, after, head, second):
 // the command before it is over.
 
+// Holds a field of a struct here to contract.json's layout of it: where it
+// lies, and its type.
+#define FOLLOWS(Struct, layout, field)                                                  \
+    static_assert(offsetof(Struct, field) == agreed::layout::field::offset,             \
+                  #Struct "::" #field " lies where contract.json puts it");             \
+    static_assert(std::is_same_v<decltype(Struct::field), agreed::layout::field::type>, \
+                  #Struct "::" #field " has the type contract.json gives it")
+
 namespace {
 
-enum class Write : std::int32_t { made = 0, number = 1, character = 2, link = 3, released = 4 };
+using agreed::Write;
 
-// A write as the page reads it: four 32-bit words.
+// A write as the page reads it.
 struct Note {
     std::int32_t kind;
     std::uint32_t node;
     std::int32_t value;  // the number, the character, or the address linked to
     std::uint32_t site;
 };
+static_assert(sizeof(Note) == agreed::note::size, "Note is as long as contract.json's note");
+FOLLOWS(Note, note, kind);
+FOLLOWS(Note, note, node);
+FOLLOWS(Note, note, value);
+FOLLOWS(Note, note, site);
 
 // clang-format off
 EM_JS(void, traceWrites, (const Note* notes, int count), {
@@ -134,7 +154,24 @@ void tell(Write kind, const void* node, std::int32_t value) {
     if (noted == notes.size() || number == 0) flush();
 }
 
-// A snapshot's layout: 32-bit words, a header and then the records.
+// A snapshot: a header, and then the records.
+struct Header {
+    std::int32_t count;       // the nodes of the working list's chain
+    std::int32_t cursor;      // the position of the node under the cursor, or 0 for none
+    std::int32_t taken;       // how many records follow
+    std::uint32_t head;       // the working list's sentinel
+    std::uint32_t second;     // the second list's sentinel, or 0
+    std::int32_t characters;  // 1 if the nodes hold characters
+};
+static_assert(sizeof(Header) == agreed::header::size,
+              "Header is as long as contract.json's header");
+FOLLOWS(Header, header, count);
+FOLLOWS(Header, header, cursor);
+FOLLOWS(Header, header, taken);
+FOLLOWS(Header, header, head);
+FOLLOWS(Header, header, second);
+FOLLOWS(Header, header, characters);
+
 struct Record {
     std::int32_t position;  // 1 for the node after the sentinel
     std::uint32_t address;
@@ -142,6 +179,14 @@ struct Record {
     std::int32_t character;  // 0 where nodes hold none
     std::uint32_t next;      // 0 for none
 };
+static_assert(sizeof(Record) == agreed::record::size,
+              "Record is as long as contract.json's record");
+FOLLOWS(Record, record, position);
+FOLLOWS(Record, record, address);
+FOLLOWS(Record, record, number);
+FOLLOWS(Record, record, character);
+FOLLOWS(Record, record, next);
+#undef FOLLOWS
 
 constexpr int wholeSnapshot = 1024;  // a list this long is taken whole; of a longer one,
 constexpr int ends = 64;             // the nodes at each end
@@ -149,16 +194,16 @@ constexpr int aroundCursor = 32;     // and those this near the cursor
 static_assert(2 * ends + 2 * aroundCursor + 1 <= wholeSnapshot, "a longer list's nodes fit");
 
 struct Snapshot {
-    std::int32_t count;       // the nodes of the working list's chain
-    std::int32_t cursor;      // the position of the node under the cursor, or 0 for none
-    std::int32_t taken;       // how many records follow
-    std::uint32_t head;       // the working list's sentinel
-    std::uint32_t second;     // the second list's sentinel, or 0
-    std::int32_t characters;  // 1 if the nodes hold characters
+    Header header;
     std::array<Record, wholeSnapshot> records;
 };
+static_assert(offsetof(Snapshot, records) == sizeof(Header), "the records follow the header");
 
 Snapshot taken;
+
+// What contract() gives the page: the contract this module was built for,
+// and the layouts as the structs here lay them out.
+constexpr auto terms = agreed::table<Header, Note, Record>();
 
 }  // namespace
 
@@ -168,28 +213,31 @@ void watched::watch(const Nodes& given, const List& list, const List& other) {
     second = other;
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* contract() { return terms.data(); }
+
 extern "C" EMSCRIPTEN_KEEPALIVE void traceFlush() { flush(); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const Snapshot* snapshot() {
     taken = Snapshot{};
     if (working.list == nullptr) return &taken;
+    Header& header = taken.header;
     const void* head = working.head(working.list);
     std::int32_t count = 0;
     for (const void* node = nodes.next(head); node != nullptr; node = nodes.next(node)) ++count;
     const std::int32_t cursor = count - working.after(working.list);
-    taken.count = count;
-    taken.cursor = cursor;
-    taken.head = addressOf(head);
-    taken.second = second.list == nullptr ? 0 : addressOf(second.head(second.list));
-    taken.characters = nodes.character != nullptr ? 1 : 0;
+    header.count = count;
+    header.cursor = cursor;
+    header.head = addressOf(head);
+    header.second = second.list == nullptr ? 0 : addressOf(second.head(second.list));
+    header.characters = nodes.character != nullptr ? 1 : 0;
     std::int32_t position = 1;
     for (const void* node = nodes.next(head); node != nullptr;
          node = nodes.next(node), ++position) {
         const bool near = position <= ends || position > count - ends ||
                           (position >= cursor - aroundCursor && position <= cursor + aroundCursor);
-        if ((count <= wholeSnapshot || near) && taken.taken < wholeSnapshot) {
+        if ((count <= wholeSnapshot || near) && header.taken < wholeSnapshot) {
             const void* next = nodes.next(node);
-            taken.records[static_cast<std::size_t>(taken.taken++)] =
+            taken.records[static_cast<std::size_t>(header.taken++)] =
                 Record{position, addressOf(node), nodes.number(node),
                        nodes.character != nullptr ? nodes.character(node) : 0, addressOf(next)};
         }
@@ -200,7 +248,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const Snapshot* snapshot() {
 // What the build reroutes, under the linker's names for them: Node's
 // constructor (which returns the node, as constructors do in WebAssembly's
 // C++ ABI), Node's setters, operator delete and console::readCommand().
-// A program whose Node has no set1() never calls it.
+// A program whose Node has no set1() never calls it. The build reads the
+// symbols to reroute from the __real_ declarations here (web/CMakeLists.txt):
+// a wrapper is added or dropped here alone.
 extern "C" {
 
 void* __real__ZN4NodeC2Ev(void* node);

@@ -2,6 +2,7 @@
 // and what it offers.
 import path from "node:path";
 import { pathToFileURL } from "node:url";
+import { TABLE } from "../contract.mjs";
 import { ended, runOf, settled, until } from "../harness.mjs";
 
 export default async function loading(t) {
@@ -42,6 +43,25 @@ export default async function loading(t) {
     if (seen.length < 6 || !rising || seen.at(-1) < 0.9) faults.push(`the bar should move up as the bytes come: ${seen.map((v) => v.toFixed(2)).join(" ")}`);
     if (await page.isVisible("#loading")) faults.push("the bar should go once the program runs");
   }, 180_000);
+
+  await t.check("program-menu", async (faults, open) => {
+    // The menu names each program of programs.json, in order, with its
+    // sentence, the words in backquotes there shown as keys; the program
+    // open is the current one.
+    for (const { name: program } of t.programs) {
+      const page = await open({ program });
+      const menu = await page.evaluate(() => [...document.querySelectorAll("nav li")].map((item) => ({
+        name: item.querySelector("a").textContent, href: item.querySelector("a").getAttribute("href"),
+        current: item.querySelector("a").getAttribute("aria-current"), sentence: item.querySelector(".about").textContent,
+        keys: [...item.querySelectorAll(".about kbd")].map((key) => key.textContent) })));
+      const expected = t.programs.map(({ name, sentence }) => ({ name, href: `?program=${name}`,
+        current: name === program ? "page" : null, sentence: sentence.replaceAll("`", ""),
+        keys: [...sentence.matchAll(/`([^`]+)`/g)].map((match) => match[1]) }));
+      if (JSON.stringify(menu) !== JSON.stringify(expected)) {
+        faults.push(`with ${program} open, the menu should be ${JSON.stringify(expected)}`, `  it is ${JSON.stringify(menu)}`);
+      }
+    }
+  });
 
   await t.check("a-line-typed-before-the-program-is-ready", async (faults, open) => {
     // The terminal is up before the program's code has come: what is typed
@@ -115,8 +135,11 @@ export default async function loading(t) {
     ["the terminal's style missing", () => `${t.address}without-css/`, /xterm\.css is missing from the site\./, "#retry"],
     ["the program's code missing", () => `${t.address}without-wasm/`, /linkedlist\.wasm is missing from the site\./, "#retry"],
     ["the folder without its slash", () => `${t.address}hosted/site`, /page\.js is missing from the site\. The address should end with a slash: open \/hosted\/site\/ instead\./, "#retry"],
-    ["an unknown program", () => `${t.address}?program=foo`, /There is no program named “foo” here: pick linkedlist or jobentry above\./, null],
+    ["an unknown program", () => `${t.address}?program=foo`,
+      new RegExp(`There is no program named “foo” here: pick ${t.programs.map(({ name }) => name).join(" or ")} above\\.`), null],
     ["a module that cannot be started", () => `${t.address}?program=linkedlist_failing_start`, /linkedlist_failing_start could not be started: /, "#again"],
+    ["a module built for another contract", () => `${t.address}?program=linkedlist_other_contract`,
+      /^The program could not be started: its module was not built for this page's contract: the checksum of its contract is 0x[0-9a-f]{8}, of the page's 0x[0-9a-f]{8}\. Reloading the page may help\.$/, "#retry"],
   ];
   for (const [what, url, words, offered] of failures) {
     await t.check(`cannot-start.${what.replaceAll(" ", "-").replaceAll("'", "")}`, async (faults, open) => {
@@ -135,8 +158,50 @@ export default async function loading(t) {
       }
       if (offered !== "#again" && await page.isVisible("#terminal")) faults.push("the page should show no terminal");
       if (await page.isVisible("#loading")) faults.push("the bar of bytes loaded should go");
+      if (await page.$("#picture svg")) faults.push("the page should draw no picture");
     });
   }
+  await t.check("cannot-start.another-contract-is-not-run", async (faults, open) => {
+    // The module that speaks another contract is stopped before its main:
+    // none of its writes reaches the page.
+    const page = await open({ failing: true });
+    await page.goto(`${t.address}?program=linkedlist_other_contract`);
+    await until(page, () => document.body.classList.contains("failed"), null, "the page should say it cannot start");
+    const writes = await page.evaluate(() => window.run.writes(0, 100));
+    if (writes?.length !== 0) faults.push(`the program should not have run: ${writes?.length ?? "some"} of its writes reached the page`);
+  });
+
+  // The module's contract() against the page's, on modules made here: the
+  // words of the page's table, one changed, or a function left out.
+  const entry = (name) => TABLE.findIndex((word) => word.name === name);
+  const changed = (name, by) => TABLE.map(({ value }, i) => (i === entry(name) ? value + by : value));
+  const said = (name, by) => `${name} is ${TABLE[entry(name)].value + by} there, ${TABLE[entry(name)].value} here`;
+  const contracts = [
+    ["the page's own", {}, []],
+    ["another checksum", { words: changed("the checksum", 1) }, [/^the checksum of its contract is 0x[0-9a-f]{8}, of the page's 0x[0-9a-f]{8}$/]],
+    ["a longer note", { words: changed("the size of a note", 4) }, [said("the size of a note", 4)]],
+    ["a record's link moved", { words: changed("the offset of record.next", -4) }, [said("the offset of record.next", -4)]],
+    ["no traceFlush", { without: ["_traceFlush"] }, ["the module has no traceFlush"]],
+    ["no contract", { without: ["_contract"] }, ["the module has no contract"]],
+    ["no traceSite on the page", { without: ["traceSite"] }, ["the page has no traceSite"]],
+  ];
+  await t.check("contract-faults", async (faults, open) => {
+    const page = await open({ program: "linkedlist" });
+    for (const [what, made, expected] of contracts) {
+      const got = await page.evaluate(async ({ words, without = [] }) => {
+        const { contractFaults } = await import("./memory.js");
+        const { CALLS, EXPORTS, TABLE: table } = await import("./contract.js");
+        const module = { HEAPU32: Uint32Array.from(words ?? table.map(({ value }) => value)) };
+        for (const name of Object.keys(CALLS)) module[name] = () => {};
+        for (const name of Object.keys(EXPORTS)) module[`_${name}`] = () => 0;  // contract() at address 0
+        for (const name of without) delete module[name];
+        return contractFaults(module);
+      }, made);
+      const matches = got.length === expected.length
+        && expected.every((fault, i) => (fault instanceof RegExp ? fault.test(got[i]) : fault === got[i]));
+      if (!matches) faults.push(`${what}: the faults should be ${expected.join("; ") || "none"}, not ${got.join("; ") || "none"}`);
+    }
+  });
   await t.check("cannot-start.retry-loads-again", async (faults, open) => {
     const page = await open({ failing: true });
     await page.goto(`${t.address}without-wasm/`);

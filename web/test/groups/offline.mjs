@@ -1,4 +1,4 @@
-// Without a network, after one visit: both programs start from what the
+// Without a network, after one visit: every program starts from what the
 // service worker kept, and a new version of the site drops the old cache.
 import { settled, until } from "../harness.mjs";
 
@@ -26,7 +26,7 @@ export default async function offline(t) {
       faults.push(`the web app manifest should name the site and give its icons: ${JSON.stringify(manifest)}`);
     }
     await page.context().setOffline(true);
-    for (const program of ["linkedlist", "jobentry"]) {
+    for (const { name: program, sources } of t.programs) {
       await page.goto(`${t.address}?program=${program}`);
       try {
         if (!(await settled(page))) faults.push(`offline, ${program} should wait for its first command`);
@@ -38,7 +38,7 @@ export default async function offline(t) {
       const written = await page.evaluate(() => window.run.output.map((part) => String.fromCharCode(...part)).join(""));
       if (written !== menu) faults.push(`offline, ${program} should write its menu`);
       const source = await page.evaluate(() => window.run.writes(0, 1)[0]?.site?.file ?? null);
-      if (program === "linkedlist" && source === null) {
+      if (sources.length > 0 && source === null) {
         await until(page, () => window.run.writes(0, 1)[0]?.site, null, "offline, the source beside the writes should come from the cache");
       }
     }

@@ -8,7 +8,7 @@ import { typeSessionWatched } from "../drawn.mjs";
 const SESSIONS = Number(process.env.BROWSER_SESSIONS ?? 10);
 
 export default async function sessions(t) {
-  for (const program of ["linkedlist", "jobentry"]) {
+  for (const { name: program } of t.programs) {
     const made = t.ask(["sessions", program, String(SESSIONS), "2026"]);
     await t.check(`${program}.random-sessions`, async (faults, open) => {
       const page = await open({ program });

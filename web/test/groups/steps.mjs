@@ -1,7 +1,8 @@
 // A command stepped write by write: one step a command, the writes each
-// command makes today with the line of the list's source that made each,
-// and what the picture, its sentence and the code beside it show as a
-// person steps through them.
+// command makes today with the statement of the list's source that made
+// each (its line found by its text, so that lines added to the source move
+// nothing here), and what the picture, its sentence and the code beside it
+// show as a person steps through them.
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { ended, enter, paste, settled, until } from "../harness.mjs";
@@ -10,31 +11,61 @@ import { WRITE, pictureOf, sourced } from "../drawn.mjs";
 const KIND = Object.fromEntries(Object.entries(WRITE).map(([name, kind]) => [kind, name]));
 
 // The writes each command makes on a list of 1, 2 and 3 (cursor on 3), or
-// in jobentry on the list of one case: kind, function and line, in order;
-// and the methods the command calls, in which each write must be made
-// (itself, or a method it called).
-const ADD = (n) => [`made add ${n}`, `number add ${n + 1}`, `link add ${n + 3}`, `link add ${n + 4}`];
+// in jobentry on the list of one case, in order: each its kind, the
+// function it is made in and the statement that makes it, found in the
+// program's sources (programs.json) by its text; and the methods the
+// command calls, in which each write must be made (itself, or a method it
+// called).
+const ADD = ["made add Node* node = new Node;", "number add node->set(value);",
+  "link add node->setNext(previous->getNext());", "link add previous->setNext(node);"];
+const CASE = (set) => ["made newNode return new Node;", set, "link link node->setNext(previous->getNext());",
+  "link link previous->setNext(node);"];
 const WRITES = {
   linkedlist: [
-    ["e 4", ["add"], ADD(15)],
-    ["i", ["reverse"], ["number reverse 53", "number reverse 53", "number reverse 53"]],
-    ["c", ["copy"], ["made List 7", ...ADD(15), ...ADD(15), ...ADD(15), "released copy 77", "released copy 77",
-      "released copy 77", "released copy 77"]],
-    ["a", ["add", "addLists", "List"], [...ADD(15), ...ADD(15), ...ADD(15), ...ADD(15), ...ADD(15),
-      "link addLists 62", "released addLists 63", "made List 7"]],
-    ["r 9 2", ["replace"], ["number replace 91"]],
-    ["d 2", ["remove"], ["link remove 111", "released remove 112"]],
+    ["e 4", ["add"], ADD],
+    ["i", ["reverse"], Array(3).fill("number reverse node->set(values.back());")],
+    ["c", ["copy"], ["made List head(new Node)", ...ADD, ...ADD, ...ADD, ...Array(4).fill("released copy delete gone;")]],
+    ["a", ["add", "addLists", "List"], [...ADD, ...ADD, ...ADD, ...ADD, ...ADD,
+      "link addLists last->setNext(second.head->getNext());", "released addLists delete second.head;",
+      "made List head(new Node)"]],
+    ["r 9 2", ["replace"], ["number replace node->set(value);"]],
+    ["d 2", ["remove"], ["link remove trailing->setNext(node->getNext());", "released remove delete node;"]],
     ["s 2", [], []],
     ["t", [], []],
   ],
   jobentry: [
-    ["e Bob B2 3", ["add1", "add2", "add"], ["made newNode 23", "character add1 15", "link link 28", "link link 29",
-      "made newNode 23", "character add1 15", "link link 28", "link link 29",
-      "made newNode 23", "number add 9", "link link 28", "link link 29"]],
+    ["e Bob B2 3", ["add1", "add2", "add"], [...CASE("character add1 node->set1(value);"),
+      ...CASE("character add1 node->set1(value);"), ...CASE("number add node->set(value);")]],
   ],
 };
 const BEFORE = { linkedlist: ["e 1", "e 2", "e 3"], jobentry: ["e Ann A1 5"] };
-const SOURCE = { linkedlist: "linkedlist/LinkedList.cpp", jobentry: "jobentry/JobEntry.cpp" };
+
+// The lines of a file of the source tree.
+const read = (t, file) => readFileSync(path.join(t.source, file), "utf8").split("\n");
+
+// Where a statement is: the file among the program's sources that defines
+// the function (NAME::function), and the line of the function that holds
+// the statement's text.
+function where(t, program, name, statement) {
+  const { sources } = t.programs.find((listed) => listed.name === program);
+  for (const file of sources.map((source) => `${program}/${source}`)) {
+    const lines = read(t, file);
+    const start = lines.findIndex((line) => line.includes(`::${name}(`));
+    if (start === -1) continue;
+    const end = lines[start].trimEnd().endsWith("}") ? start : lines.indexOf("}", start);
+    const at = lines.slice(start, end + 1).findIndex((line) => line.includes(statement));
+    if (at !== -1) return { file, line: start + at + 1 };
+  }
+  throw new Error(`${program}'s sources have no ${name} holding "${statement}"`);
+}
+
+// A write expected, "KIND FUNCTION STATEMENT", as the page tells it: kind,
+// function, file and line.
+function located(t, program, write) {
+  const [, kind, name, statement] = /^(\S+) (\S+) (.+)$/.exec(write);
+  const { file, line } = where(t, program, name, statement);
+  return `${kind} ${name} ${file}:${line}`;
+}
 
 // The writes of the last step, as the page was told them.
 function lastWrites(page) {
@@ -49,17 +80,19 @@ export default async function steps(t) {
     await t.check(`steps.${program}.writes`, async (faults, open) => {
       const page = await open({ program });
       await sourced(page);
-      const source = readFileSync(path.join(t.source, SOURCE[program]), "utf8").split("\n");
       for (const [command, methods, expected] of commands) {
+        const wanted = expected.map((write) => located(t, program, write));
         for (const line of BEFORE[program]) await enter(page, line);
         await enter(page, command);
         const writes = await lastWrites(page);
-        const got = writes.map(({ kind, site }) => `${KIND[kind]} ${site?.function.name} ${site?.line}`);
-        if (got.join("; ") !== expected.join("; ")) {
-          faults.push(`${command} should write ${expected.join("; ")}`, `  it writes ${got.join("; ")}`);
+        const got = writes.map(({ kind, site }) => `${KIND[kind]} ${site?.function.name} ${site?.file}:${site?.line}`);
+        if (got.join(" | ") !== wanted.join(" | ")) {
+          faults.push(`${command} should write ${expected.join(" | ")}`, `  at ${wanted.join(" | ")}`,
+            `  it writes ${got.join(" | ")}`);
         }
         for (const { site } of writes) {
           if (!site) continue;
+          const source = read(t, site.file);
           if (site.text !== source[site.line - 1]) faults.push(`${command}: line ${site.line} should read "${source[site.line - 1]}", the page shows "${site.text}"`);
           if (![site.function.name, ...site.callers].some((name) => methods.includes(name))) {
             faults.push(`${command}: a write made in ${site.function.name} (called from ${site.callers.join(", ") || "the command loop"}) lies outside ${methods.join(", ")}`);
@@ -119,14 +152,15 @@ export default async function steps(t) {
     await page.focus("#figure");
     // e 2, write by write from its end: each with its line, the sentence
     // and what the picture shows.
+    const at = (statement) => `LinkedList.cpp line ${where(t, "linkedlist", "add", statement).line}, in add`;
     const expected = [
-      ["ArrowLeft", "Write 4 of 4", "LinkedList.cpp line 19, in add: node 1 links to the new node.",
+      ["ArrowLeft", "Write 4 of 4", `${at("previous->setNext(node);")}: node 1 links to the new node.`,
         "previous->setNext(node);", { chain: 2, apart: 0, set: 1 }],
-      ["ArrowLeft", "Write 3 of 4", "LinkedList.cpp line 18, in add: the new node links to none.",
+      ["ArrowLeft", "Write 3 of 4", `${at("node->setNext(previous->getNext());")}: the new node links to none.`,
         "node->setNext(previous->getNext());", { chain: 1, apart: 1, set: 1 }],
-      ["ArrowLeft", "Write 2 of 4", "LinkedList.cpp line 16, in add: the new node's number becomes 2 (it was 0).",
+      ["ArrowLeft", "Write 2 of 4", `${at("node->set(value);")}: the new node's number becomes 2 (it was 0).`,
         "node->set(value);", { chain: 1, apart: 1, set: 0 }],
-      ["ArrowLeft", "Write 1 of 4", "LinkedList.cpp line 15, in add: a new node is made, holding 0, linked to none.",
+      ["ArrowLeft", "Write 1 of 4", `${at("Node* node = new Node;")}: a new node is made, holding 0, linked to none.`,
         "Node* node = new Node;", { chain: 1, apart: 1, set: 0 }],
       ["ArrowLeft", "Before its first write", "Before e 2.", null, { chain: 1, apart: 0, set: 0 }],
     ];
