@@ -22,7 +22,7 @@ import { Sources } from "./source.js";
 import { Note, Status } from "./status.js";
 import { PageTerminal, touchKeys } from "./terminal.js";
 
-const boot = window.boot;  // from index.html's inline script
+const boot = window.boot;  // from the boot script (boot.js), inline in index.html
 const { site, program, embedded, cannotStart } = boot;
 // The program as the site lists it; undefined for the tests' copies.
 const listed = site.programs.find(({ name }) => name === program);

@@ -6,12 +6,13 @@
 // prompt waits for its bytes (a program's module is left whole by
 // emscripten in a build with source lines); the licences it carries stay.
 // The page is given the list, with each file's size, in a data block of
-// index.html, and the Content-Security-Policy of index.html
-// the hash of its one inline script; index.html's program menu is written
-// from programs.json. The service worker is given every file, and a
-// version that changes with any of them. A file of the page that is not
-// beside site.json is one the build makes, in MADE_DIR (the page's side of
-// the contract, contract.js).
+// index.html, and its boot script (boot.js) inline, made small, where
+// index.html's <script src="boot.js"> stands, with the hash of that one
+// inline script in its Content-Security-Policy; index.html's program menu
+// is written from programs.json. The service worker is given every file,
+// and a version that changes with any of them. A file of the page that is
+// not beside site.json is one the build makes, in MADE_DIR (the page's
+// side of the contract, contract.js).
 // usage: node site.mjs SITE_JSON NODE_MODULES PROGRAMS_DIR SOURCE_DIR OUT_DIR MADE_DIR
 import { createHash } from "node:crypto";
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
@@ -85,10 +86,10 @@ page = page.replace("<!-- the site's files -->", data);
 const marker = /^( *)<!-- the programs -->$/m;
 if (!marker.test(page)) throw new Error("index.html has no place for the program menu");
 page = page.replace(marker, (_, indent) => menu(indent));
-const inline = /<script>([^]*?)<\/script>/.exec(page);
-if (!inline) throw new Error("index.html has no inline script");
-const first = await small(inline[1], false);
-page = page.replace(inline[0], () => `<script>${first}</script>`);
+const booting = '<script src="boot.js"></script>';
+if (!page.includes(booting)) throw new Error(`index.html has no ${booting}`);
+const first = await small(readFileSync(path.join(source, "boot.js"), "utf8"), false);
+page = page.replace(booting, () => `<script>${first}</script>`);
 const hash = createHash("sha256").update(first, "utf8").digest("base64");
 page = page.replace("'inline-script-hash'", `'sha256-${hash}'`);
 writeFileSync(path.join(out, "index.html"), page);

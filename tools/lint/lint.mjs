@@ -30,6 +30,8 @@ const eslint = new ESLint({
     // The page and what the programs' modules are given before they start.
     { files: ["web/*.js", "web/test/failing-*.js"], languageOptions: { globals: { ...globals.browser } } },
     { files: ["web/sw.js"], languageOptions: { globals: { ...globals.serviceworker } } },
+    // The page's boot script, which runs before the modules, as a script.
+    { files: ["web/boot.js"], languageOptions: { sourceType: "script" } },
     // What emscripten's --pre-js code finds around it.
     { files: ["web/test/failing-*.js"], languageOptions: { sourceType: "script", globals: { Module: "writable" } } },
     // Scripts that run on Node, and drive a browser whose pages they
