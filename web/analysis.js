@@ -7,6 +7,9 @@
 
 import { WRITE } from "./memory.js";
 import { chain } from "./store.js";
+/** @import { Snapshot, Step } from "./types.js" */
+/** @import { Store, View } from "./store.js" */
+/** @typedef {{ nodes: number[], positionOf: (node: number) => number }} Walk a chain walked */
 
 const slotOf = (address) => address >>> 3;
 
@@ -31,13 +34,16 @@ class Marks {
 }
 
 export class Analysis {
+  /** @type {Store} */
   #store;
   #seen = new Marks();
   #places = new Marks();
+  /** @type {{ end: number, head: number, walk: Walk } | null} */
   #walked = null;
   #summaries = new WeakMap();  // a step: its summary
   #cursors = new WeakMap();  // a step: its cursor's node once it was over
 
+  /** @param {Store} store */
   constructor(store) {
     this.#store = store;
   }
@@ -137,6 +143,11 @@ export class Analysis {
   // Where the cursor was once a step was over: the address of its node, or
   // 0 for none; null where it is not known (or there is no step). walked:
   // the walk of the nodes as the step left them, if there is one at hand.
+  /**
+   * @param {Step | undefined} step
+   * @param {Walk | null} [walked]
+   * @returns {number | null}
+   */
   cursorAfter(step, walked = null) {
     if (!step || step.after === null || step.after === undefined) return null;
     if (!this.#cursors.has(step)) {

@@ -24,8 +24,10 @@
 //   cannotStart(files, failure): says that, or what failed if they all can
 //     be used, and offers Retry.
 "use strict";
+/** @import { Boot, Fetched, Site } from "./types.js" */
 (() => {
-  const site = JSON.parse(document.getElementById("site").textContent);
+  /** @type {Site} */
+  const site = JSON.parse(/** @type {HTMLElement} */ (document.getElementById("site")).textContent);
   const query = new URLSearchParams(location.search);
   const program = query.get("program") ?? site.programs[0].name;
   const named = new RegExp(site.programName).test(program);
@@ -33,21 +35,23 @@
   if (embedded) document.documentElement.classList.add("embed");
   // The body, once it is parsed: this script runs in the head, so that its
   // fetches start before the page's style sheet has come.
-  let status = null;
+  /** @type {HTMLProgressElement | null} */
   let bar = null;
+  /** @type {Promise<{ status: HTMLElement, loading: HTMLProgressElement }>} */
   const parsed = new Promise((resolve) => document.addEventListener("DOMContentLoaded", () => {
-    status = document.getElementById("status");
-    bar = document.getElementById("loading");
+    const status = /** @type {HTMLElement} */ (document.getElementById("status"));
+    const loading = /** @type {HTMLProgressElement} */ (document.getElementById("loading"));
+    bar = loading;
     if (named) status.textContent = `Loading ${program}…`;
-    if (embedded) document.querySelector(".embed-hint").hidden = false;
-    resolve();
+    if (embedded) /** @type {HTMLElement} */ (document.querySelector(".embed-hint")).hidden = false;
+    resolve({ status, loading });
   }, { once: true }));
 
-  const say = (sentence) => parsed.then(() => {
+  const say = (sentence) => parsed.then(({ status, loading }) => {
     status.textContent = sentence;
-    bar.hidden = true;
+    loading.hidden = true;
     document.body.classList.add("failed");
-    document.getElementById("retry").hidden = location.protocol === "file:";
+    /** @type {HTMLElement} */ (document.getElementById("retry")).hidden = location.protocol === "file:";
   });
   const javascript = /^(text|application)\/(javascript|ecmascript)\b/i;
 
@@ -96,6 +100,7 @@
     .filter((file) => site.sizes[file] !== undefined && file !== "addon-unicode11.mjs");
   const total = needed.reduce((sum, file) => sum + site.sizes[file], 0);
   let streamed = 0;
+  /** @type {Set<string>} */
   const arrived = new Set();
   const show = () => {
     if (bar === null) return;
@@ -104,13 +109,15 @@
     bar.value = Math.min(1, done / total);
     bar.setAttribute("aria-valuetext", `${Math.round(done / 1000)} of ${Math.round(total / 1000)} KB`);
   };
+  /** @type {Record<string, Promise<Fetched>>} */
   const streams = {};
+  /** @type {(file: string) => Promise<Fetched>} */
   const fetched = (file) => {
     streams[file] ??= fetch(file).then(async (response) => {
       if (!response.ok) throw new Error(`${file}: ${response.status} ${response.statusText}`);
       const parts = [];
       let size = 0;
-      for (const reader = response.body.getReader(); ;) {
+      for (const reader = /** @type {ReadableStream<Uint8Array>} */ (response.body).getReader(); ;) {
         const { done, value } = await reader.read();
         if (done) break;
         parts.push(value);
@@ -129,15 +136,18 @@
     return streams[file];
   };
   let up = false;
+  /** @type {Promise<unknown>} */
   let styled = Promise.resolve();
-  window.boot = Object.freeze({
+  /** @type {Boot} */
+  const boot = {
     site, program, embedded, origin: query.get("origin"), fetched, whyNot, cannotStart,
     styled: () => styled,
     loaded() {
       up = true;
       if (bar !== null) bar.hidden = true;
     },
-  });
+  };
+  window.boot = Object.freeze(boot);
   if (location.protocol === "file:") {
     cannotStart([]);
     return;
@@ -146,7 +156,7 @@
 
   new PerformanceObserver((entries) => {
     for (const entry of entries.getEntries()) {
-      const file = entry.name.split("/").pop().split("?")[0];
+      const file = (entry.name.split("/").pop() ?? "").split("?")[0];
       if (needed.includes(file) && !streams[file]) arrived.add(file);
     }
     if (!up) show();
@@ -158,8 +168,8 @@
   // network: then the program's code, the page's own modules, the
   // terminal's style sheet and the page's code.
   fetched("xterm.mjs").catch(() => {});
-  parsed.then(() => new Promise((resolve) => {
-    const style = document.querySelector('link[rel="stylesheet"][href="style.css"]');
+  parsed.then(() => new Promise((/** @type {(value?: unknown) => void} */ resolve) => {
+    const style = /** @type {HTMLLinkElement} */ (document.querySelector('link[rel="stylesheet"][href="style.css"]'));
     if (style.sheet) resolve();
     style.addEventListener("load", resolve);
     style.addEventListener("error", resolve);

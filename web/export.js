@@ -17,7 +17,7 @@ export function save(svg, format, name, download) {
   image.addEventListener("load", () => {
     const { width, height } = { width: svg.width.baseVal.value, height: svg.height.baseVal.value };
     const canvas = Object.assign(document.createElement("canvas"), { width: 2 * width, height: 2 * height });
-    const context = canvas.getContext("2d");
+    const context = /** @type {CanvasRenderingContext2D} */ (canvas.getContext("2d"));
     context.scale(2, 2);
     context.drawImage(image, 0, 0, width, height);
     URL.revokeObjectURL(url);

@@ -4,7 +4,13 @@
 // is offered of each new step, and shown(scene) hears of the scene shown.
 // How long the drawing took is kept in the run's record.
 
+/** @import { Guess } from "./guess.js" */
+/** @import { Picture } from "./picture.js" */
+/** @import { Run } from "./run.js" */
+/** @import { Sources } from "./source.js" */
+
 export class Following {
+  /** @type {Run | null} */
   #run;
   #picture;
   #guess;
@@ -13,6 +19,10 @@ export class Following {
 
   // run: the run (run.js); picture and guess: the page's (picture.js,
   // guess.js); sources: the program's source lines (source.js).
+  /**
+   * @param {Run} run
+   * @param {{ picture: Picture, guess: Guess, sources: Sources, shown: (scene: Picture["scene"]) => void }} parts
+   */
   constructor(run, { picture, guess, sources, shown }) {
     this.#run = run;
     this.#picture = picture;
@@ -35,7 +45,7 @@ export class Following {
         }
         this.#shown(picture.scene);
       } else if (run.record.snapshots.length > 0) {
-        picture.snapshot(run.record.snapshots.at(-1).snapshot);
+        picture.snapshot(run.record.snapshots[run.record.snapshots.length - 1].snapshot);
       }
     } catch (error) {
       console.error(`the picture of the list failed: ${error.stack}`);

@@ -25,6 +25,7 @@ export class Frame {
   #program;
   #listener;
   #post;
+  /** @type {string | null} */
   #told = null;  // the step heard of last: its number, and whether it was over
 
   // program: the program's name, in every message; listener: the origin

@@ -11,6 +11,7 @@ export class Guess {
   #picture;
   #parts;
   #cursor;
+  /** @type {import("./types.js").Scene | null} */
   #asked = null;  // the scene the guess is about
 
   // parts: the switch (toggle), the form with its question, values and
@@ -62,7 +63,7 @@ export class Guess {
 
   // What a guess got right and wrong, in a sentence or two.
   #judge(guessed, cursor) {
-    const { values, count, cursor: actual } = this.#asked;
+    const { values, count, cursor: actual } = /** @type {import("./types.js").Scene} */ (this.#asked);
     const list = count === 0 ? "The list is empty" : `The list holds ${values.join(", ")}`;
     const wrong = [];
     for (let i = 0; i < Math.max(values.length, guessed.length); i += 1) {

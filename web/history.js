@@ -14,6 +14,8 @@
 import { Analysis } from "./analysis.js";
 import { stackOffsets } from "./source.js";
 import { Store } from "./store.js";
+/** @import { Snapshot, Step } from "./types.js" */
+/** @typedef {{ head: number, second: number }} Heads the lists' heads */
 
 // Steps kept to step back through, and writes: past either, the oldest
 // steps go. At least this many of the newest steps stay, unless their
@@ -23,6 +25,7 @@ export const KEPT = Object.freeze({ steps: 1000, writes: 2_000_000, leastSteps: 
 class Steps {
   #store;
   #label;
+  /** @type {Step[]} */
   #steps = [];
   #open = { from: 0, taken: 0 };
   #dropped = 0;  // steps no longer kept
@@ -30,6 +33,10 @@ class Steps {
 
   // store: the writes (store.js); label(from, to): what was typed between
   // those offsets of the input.
+  /**
+   * @param {Store} store
+   * @param {(from: number, to: number) => string} label
+   */
   constructor(store, label) {
     this.#store = store;
     this.#label = label;
@@ -60,6 +67,12 @@ class Steps {
   // after: the nodes after the cursor now), or null if it has written
   // nothing yet. It is not kept: the step the command makes once it is
   // over takes its place.
+  /**
+   * @param {number} taken
+   * @param {number} after
+   * @param {Heads} heads
+   * @returns {Step | null}
+   */
   inProgress(taken, after, { head, second }) {
     const open = this.#open;
     const end = this.#store.end;
@@ -72,6 +85,12 @@ class Steps {
 
   // The program has ended: the command in progress is over, where there
   // was a trace to make a step of (close).
+  /**
+   * @param {number} taken
+   * @param {number | null} after
+   * @param {Heads} heads
+   * @param {boolean} close
+   */
   finish(taken, after, heads, close) {
     if (this.#ended) return;
     this.#ended = true;
@@ -80,6 +99,12 @@ class Steps {
 
   // The command in progress is over (the program reads the next, or ends:
   // last), with the lists' heads as they are now.
+  /**
+   * @param {number} taken
+   * @param {number | null} after
+   * @param {Heads} heads
+   * @param {boolean} [last]
+   */
   close(taken, after, { head, second }, last = false) {
     const open = this.#open;
     const end = this.#store.end;
@@ -114,6 +139,7 @@ export class History {
   #store = new Store();
   #steps;
   #analysis = new Analysis(this.#store);
+  /** @type {Map<number, number[]>} */
   #sites = new Map();  // a site's number: the wasm offsets of its call stack
   #head = 0;  // the working list's sentinel, and the second list's, once known
   #second = 0;
@@ -121,6 +147,7 @@ export class History {
   #traced = false;
 
   // label(from, to): what was typed between those offsets of the input.
+  /** @param {(from: number, to: number) => string} label */
   constructor(label) {
     this.#steps = new Steps(this.#store, label);
   }
@@ -196,6 +223,12 @@ export class History {
 
   // The program reads a command: the one before it, or its start, is over,
   // and the lists' heads are where they are.
+  /**
+   * @param {number} taken
+   * @param {number} after
+   * @param {number} head
+   * @param {number} second
+   */
   command(taken, after, head, second) {
     this.#traced = true;
     this.#head = head;
@@ -205,6 +238,7 @@ export class History {
 
   // A snapshot of the program's memory was taken: the lists' heads, and
   // whether the nodes hold characters, are as it says.
+  /** @param {Snapshot} snapshot */
   looked({ head, second, characters }) {
     this.#head = head;
     this.#second = second;
@@ -212,16 +246,25 @@ export class History {
   }
 
   // The command in progress, as far as it has gone (Steps.inProgress).
+  /**
+   * @param {number} taken
+   * @param {number} after
+   */
   inProgress(taken, after) {
     return this.#steps.inProgress(taken, after, this.#heads());
   }
 
   // The program has ended: the command in progress is over.
+  /**
+   * @param {number} taken
+   * @param {number | null} [after]
+   */
   finish(taken, after = null) {
     this.#steps.finish(taken, after, this.#heads(), this.#traced);
   }
 
   // The faults of the nodes kept here against a snapshot (analysis.js).
+  /** @param {Snapshot} snapshot */
   check(snapshot) {
     return this.#analysis.check(snapshot, this.#head);
   }

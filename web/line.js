@@ -24,14 +24,14 @@ const graphemes = typeof Intl.Segmenter === "function"
 // Where the character before offset at starts, and where the one at it ends.
 function before(text, at) {
   if (at === 0) return 0;
-  if (graphemes) return graphemes.segment(text).containing(at - 1).index;
+  if (graphemes) return /** @type {Intl.SegmentData} */ (graphemes.segment(text).containing(at - 1)).index;
   return at - (at >= 2 && /[\udc00-\udfff]/.test(text[at - 1]) && /[\ud800-\udbff]/.test(text[at - 2]) ? 2 : 1);
 }
 
 function after(text, at) {
   if (at === text.length) return at;
   if (graphemes) {
-    const { index, segment } = graphemes.segment(text).containing(at);
+    const { index, segment } = /** @type {Intl.SegmentData} */ (graphemes.segment(text).containing(at));
     return index + segment.length;
   }
   return at + (text.codePointAt(at) > 0xffff ? 2 : 1);
@@ -59,8 +59,14 @@ const KEYS = {
 const ESCAPE = /\x1b(?:\[([0-9]*)(?:;[0-9]*)*([@-~])|O(.)|[^])?/y;
 const SPECIAL = /[\x1b\r\n\x7f\b\x04\x03]/g;
 
+/** @import { IMarker, Terminal } from "./xterm.mjs" */
+/** @import { Screen } from "./screen.js" */
+/** @typedef {{ marker: IMarker | undefined, x: number }} Start where a line starts */
+
 export class LineEditor {
+  /** @type {Terminal} */
   #terminal;
+  /** @type {Screen} */
   #screen;
   #hand;
   #interrupt;
@@ -70,8 +76,10 @@ export class LineEditor {
   // The echo of what was typed at the end of the line, not yet queued:
   // a line typed and ended within one paste needs no more.
   #echo = "";
+  /** @type {{ line: { text: string, caret: number } } | null} */
   #redrawing = null;  // the redraw that waits in the queue: { line }
   #placed = false;  // whether the screen will know where the line starts
+  /** @type {Start | null} */
   #start = null;  // where it starts: a marker on its row, and its column
   #history = [];
   #recalled = 0;  // the line of the history shown; its length: the line being typed
@@ -79,6 +87,11 @@ export class LineEditor {
 
   // hand(text): the program is handed text, or with null the end of input;
   // interrupt(): Ctrl-C.
+  /**
+   * @param {Terminal} terminal
+   * @param {Screen} screen
+   * @param {{ hand: (text: string | null) => void, interrupt: () => void }} parts
+   */
   constructor(terminal, screen, { hand, interrupt }) {
     this.#terminal = terminal;
     this.#screen = screen;
@@ -105,7 +118,7 @@ export class LineEditor {
       const c = data[at];
       if (c === "\x1b") {
         ESCAPE.lastIndex = at;
-        const [sequence, number = "", final, letter] = ESCAPE.exec(data);
+        const [sequence, number = "", final, letter] = /** @type {RegExpExecArray} */ (ESCAPE.exec(data));
         const key = final ? KEYS[`[${final === "~" ? number : ""}${final}`] : letter && KEYS[`O${letter}`];
         if (key) this.#key(key);
         at += sequence.length;
@@ -136,7 +149,7 @@ export class LineEditor {
       this.#screen.then((done) => {
         const row = this.#row();
         if (row === null) done();
-        else this.#terminal.write(`\x1b[${row + 1};${this.#start.x + 1}H\x1b[J`, done);
+        else this.#terminal.write(`\x1b[${row + 1};${/** @type {Start} */ (this.#start).x + 1}H\x1b[J`, done);
       });
     }
     this.#screen.write(bytes);
@@ -259,7 +272,8 @@ export class LineEditor {
     this.#screen.then((done) => {
       if (this.#redrawing === request) this.#redrawing = null;
       const { text, caret } = line;
-      const at = () => `\x1b[${this.#row() + 1};${this.#start.x + 1}H`;
+      // Called once the row is known to be on the screen.
+      const at = () => `\x1b[${/** @type {number} */ (this.#row()) + 1};${/** @type {Start} */ (this.#start).x + 1}H`;
       if (this.#row() === null) {
         done();
         return;

@@ -8,8 +8,11 @@
 // And, once the program first waits, the service worker that keeps the
 // site for use without a network.
 
+/** @import { Boot, ModuleFactory } from "./types.js" */
+
 // Whether there is a program of the name boot was asked for: the site's,
 // or a module that the server has beside them (the tests' copies).
+/** @param {Boot} boot */
 export async function programExists({ site, program }) {
   if (site.programs.some(({ name }) => name === program)) return true;
   if (!new RegExp(site.programName).test(program)) return false;
@@ -21,6 +24,7 @@ export async function programExists({ site, program }) {
 }
 
 // xterm.js's Terminal and FitAddon, once the terminal's style has come.
+/** @param {Boot} boot */
 export async function terminalCode(boot) {
   const [{ Terminal }, { FitAddon }] = await Promise.all([
     boot.fetched("xterm.mjs").then(() => import("./xterm.mjs")), import("./addon-fit.mjs"), boot.styled()]);
@@ -31,6 +35,10 @@ export async function terminalCode(boot) {
 // code, compiled (module), with its bytes, where the source of its writes
 // is looked up. The inline script fetches the code for the site's
 // programs; the tests' copies are fetched here.
+/**
+ * @param {Boot} boot
+ * @returns {Promise<{ factory: ModuleFactory, bytes: Uint8Array, module: WebAssembly.Module }>}
+ */
 export async function programCode({ site, program, fetched }) {
   const code = async () => {
     const { bytes } = site.programs.some(({ name }) => name === program) ? await fetched(`${program}.wasm`)
@@ -60,8 +68,10 @@ export function wideCharacters(terminal) {
 // queued behind.
 export class PictureCode {
   #boot;
+  /** @type {(() => void)[] | null} */
   #waiting = [];  // null once the picture's code is here or cannot come
 
+  /** @param {Boot} boot */
   constructor(boot) {
     this.#boot = boot;
   }
@@ -75,6 +85,7 @@ export class PictureCode {
   // makes the picture with it; where it cannot come, failed(sentence) is
   // told why.
   async bring(arrived, failed) {
+    /** @type {[typeof import("./picture.js"), typeof import("./guess.js"), typeof import("./following.js")] | null} */
     let code = null;
     try {
       code = await Promise.all([import("./picture.js"), import("./guess.js"), import("./following.js")]);
@@ -87,8 +98,8 @@ export class PictureCode {
     } catch (error) {
       console.error(`the picture of the list failed: ${error.stack}`);
     }
-    const waiting = this.#waiting;
-    while (waiting.length > 0) waiting.shift()();
+    const waiting = /** @type {(() => void)[]} */ (this.#waiting);  // null only once this is over
+    while (waiting.length > 0) /** @type {() => void} */ (waiting.shift())();
     this.#waiting = null;
   }
 }

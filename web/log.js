@@ -11,6 +11,7 @@ export class Log {
   #element;
   #partial = "";  // the line being written, not yet ended
   #block = [];  // the lines written since the program last waited
+  /** @type {string[] | null} */
   #menu = null;  // the lines the program wrote before it first waited
   #pending = [];  // lines not yet in the log
   #prompt = null;  // the prompt the program waits after, the last line of the log
@@ -23,7 +24,7 @@ export class Log {
   // What the program wrote.
   output(bytes) {
     const lines = (this.#partial + this.#decoder.decode(bytes, { stream: true })).split(/\r?\n/);
-    this.#partial = lines.pop();
+    this.#partial = /** @type {string} */ (lines.pop());
     this.#block.push(...lines.filter((line) => line.trim() !== ""));
   }
 

@@ -12,11 +12,14 @@
 // program reads a command. The snapshot: snapshot(), exported, fills a
 // buffer of the module's with the working list as it stands (readSnapshot).
 import { CALLS, EXPORTS, LAYOUT, TABLE, WRITE } from "./contract.js";
+/** @import { History } from "./history.js" */
+/** @import { Module, Snapshot } from "./types.js" */
 
 export { WRITE };
 
 // Whether the module tells the page its writes: a build without the trace
 // has the snapshot alone.
+/** @param {Module} module */
 export function traced(module) {
   return typeof module._snapshot === "function" && module.traced !== false;
 }
@@ -38,6 +41,12 @@ function blockOf(module, layout) {
 
 // Hands the history the count notes from the address notes on, in order,
 // each a write: its kind, node, value and site.
+/**
+ * @param {Module} module
+ * @param {number} notes
+ * @param {number} count
+ * @param {History} history
+ */
 export function readNotes(module, notes, count, history) {
   const note = LAYOUT.note;
   const [[kinds, kind], [nodes, node], [values, value], [sites, site]] = ["kind", "node", "value", "site"]
@@ -52,6 +61,10 @@ export function readNotes(module, notes, count, history) {
 // cursor's position (0 for none), the head's address and the second
 // list's, whether nodes hold characters, and the nodes taken, each with
 // its position, address, number, character and next node's address.
+/**
+ * @param {Module} module
+ * @returns {Snapshot}
+ */
 export function readSnapshot(module) {
   const at = module._snapshot();
   const header = blockOf(module, LAYOUT.header)(at);  // read after the call: memory may have grown
@@ -70,6 +83,7 @@ export function readSnapshot(module) {
 // A module that was not built for the page's contract: the page does not
 // start it.
 export class ContractError extends Error {
+  /** @param {string[]} faults */
   constructor(faults) {
     super(`its module was not built for this page's contract: ${faults.join("; ")}`);
     this.name = "ContractError";
@@ -82,6 +96,10 @@ export class ContractError extends Error {
 // functions that either side lacks, then the words of the module's
 // contract() that differ from the page's, the layouts first. None where
 // they agree.
+/**
+ * @param {Module} module
+ * @returns {string[]}
+ */
 export function contractFaults(module) {
   const lacking = (names, prefix) => Object.keys(names).filter((name) => typeof module[`${prefix}${name}`] !== "function");
   const unexported = lacking(EXPORTS, "_");

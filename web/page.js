@@ -31,8 +31,11 @@ const note = new Note(parts.note);
 const reload = () => location.reload();
 const status = new Status(parts, { program, embedded, document, loaded: boot.loaded, reload });
 const { copy, download } = keeping(note, { document, navigator, framed: window.parent !== window });
+/** @type {Runner | null} */
 let current = null;  // the run (runner.js), once the program's code has come
+/** @type {import("./picture.js").Picture | null} */
 let picture = null;  // the picture, once its code has come
+/** @type {((run: import("./run.js").Run) => import("./following.js").Following) | null} */
 let follow = null;  // and the picture's following of a run: follow(run)
 const frame = connectFrame(window, boot, parts.embed, () => current?.stands(picture?.scene ?? null) ?? null);
 
@@ -51,7 +54,10 @@ async function begin() {
   const log = new Log(parts.said);
   const sources = new Sources(program, listed?.sources ?? []);
   const later = new PictureCode(boot);
-  const replay = new Replay(parts.replay, { type: (keys) => current.editor.feed(keys),
+  // The run now, for what comes once start() below has made the first
+  // (keys typed, lines handed over, the picture's code).
+  const runNow = () => /** @type {Runner} */ (current);
+  const replay = new Replay(parts.replay, { type: (keys) => runNow().editor.feed(keys),
     waiting: () => current?.waiting ?? false, over: () => current === null || current.over });
   let code;
   try {
@@ -116,13 +122,14 @@ async function begin() {
     } });
 
   later.bring(({ Picture }, { Guess }, { Following }) => {
-    picture = new Picture(program, parts.picture, { download });
-    const guess = new Guess(picture, parts.guess, { cursor: guessesCursor });
+    const made = new Picture(program, parts.picture, { download });
+    picture = made;
+    const guess = new Guess(made, parts.guess, { cursor: guessesCursor });
     const shown = (scene) => frame.shown(scene);
-    follow = (run) => new Following(run, { picture, guess, sources, shown });
-    current.follow(follow);
-    picture.enableSaving(running);
-    current.draw();
+    follow = (run) => new Following(run, { picture: made, guess, sources, shown });
+    runNow().follow(follow);
+    made.enableSaving(running);
+    runNow().draw();
   }, (sentence) => note.offer(sentence, "Retry", reload));
   // A shared session in the address: run its lines one at a time.
   const fragment = new URLSearchParams(location.hash.slice(1)).get("lines");
@@ -134,7 +141,7 @@ async function begin() {
       note.say(`The link's session could not be read (${error.message}): the program starts without it.`);
     }
   }
-  touchKeys(parts.keys, xterm, (keys) => current.feed(keys));
+  touchKeys(parts.keys, xterm, (keys) => runNow().feed(keys));
   parts.again.addEventListener("click", start);
 }
 

@@ -21,20 +21,31 @@ import { colours, drawn } from "./drawing.js";
 import { save } from "./export.js";
 import { Listing } from "./listing.js";
 import { count, sceneOf, snapshotScene } from "./scene.js";
+/** @import { History } from "./history.js" */
+/** @import { Sources } from "./source.js" */
+/** @import { Scene, SnapshotScene, Snapshot, Step } from "./types.js" */
 
 export class Picture {
   #program;
   #parts;
+  /** @type {History | null} */
   #history = null;
+  /** @type {Step[]} */
   #steps = [];  // the history's, and the command in progress
+  /** @type {Sources | null} */
   #sources = null;
   #characters = false;
   #index = -1;  // the step shown
+  /** @type {number | null} */
   #write = null;  // its writes shown (0 before the first), or null for its result
+  /** @type {Scene | SnapshotScene | null} */
   #scene = null;
+  /** @type {Snapshot | null} */
   #snapshot = null;  // a build without the trace: the last snapshot, drawn as it is
   #width = 600;  // the holder's width, as it was last laid out
+  /** @type {{ question: string } | null} */
   #held = null;  // a guess asked: what the picture waits on
+  /** @type {Record<string, string> | null} */
   #colours = null;  // the page's colours for the picture, read once a scheme
   #listing;
   #download;
@@ -125,6 +136,7 @@ export class Picture {
 
   // Shows the newest step, as the program is there now, or the command
   // in progress, if it has written anything.
+  /** @param {Step | null} [inProgress] */
   present(inProgress = null) {
     if (!this.#history) return;
     this.#characters = this.#history.characters;
@@ -210,7 +222,7 @@ export class Picture {
       words.textContent = scene.words;
       return;
     }
-    const history = this.#history;
+    const history = /** @type {History} */ (this.#history);  // one is followed once a step is shown
     const steps = this.#steps;
     const context = { history, steps, sources: this.#sources, program: this.#program, characters: this.#characters };
     const scene = sceneOf(context, this.#index, this.#write);

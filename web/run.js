@@ -11,12 +11,17 @@
 
 import { History } from "./history.js";
 import { ContractError, contractFaults, readNotes, readSnapshot } from "./memory.js";
+/** @import { Module, ModuleFactory, ModuleHooks, RecordedWrite, RunRecord, Step } from "./types.js" */
 
 export class Run {
+  /** @type {Module | null} */
   #module = null;
+  /** @type {(Uint8Array | null)[]} */
   #queue = [];  // lines handed over and not yet read (null: the end of input), from #first on
   #first = 0;
+  /** @type {{ size: number, resolve: (bytes: Uint8Array) => void } | null} */
   #reader = null;  // the read that waits: { size, resolve }
+  /** @type {{ at: number, bytes: Uint8Array }[]} */
   #input = [];  // every byte handed over, in parts
   #handed = 0;  // how many
   #decoder = new TextDecoder();
@@ -24,8 +29,11 @@ export class Run {
   #ready;
   #siteOf;
   over = false;
+  /** @type {Step | null} */
   inProgress = null;  // the command the program waits in the middle of, as far as it has gone
+  /** @type {History} */
   history;
+  /** @type {RunRecord} */
   record;
 
   // factory and code: the program's module and its compiled code. ready(go)
@@ -33,6 +41,15 @@ export class Run {
   // finds where in the program's source a call stack was. on: the page's
   // part: output(bytes, error), started(), waiting(), ended(status),
   // failed(error).
+  /**
+   * @param {{
+   *   program: string, factory: ModuleFactory, code: WebAssembly.Module, ready: (go: () => void) => void,
+   *   siteOf: (stack: number[]) => RecordedWrite["site"], on: {
+   *     output(bytes: Uint8Array, error: boolean): void, started(): void, waiting(): void,
+   *     ended(status: number): void, failed(error: Error): void,
+   *   },
+   * }} given
+   */
   constructor({ program, factory, code, ready, siteOf, on }) {
     this.#on = on;
     this.#ready = ready;
@@ -41,6 +58,7 @@ export class Run {
     this.record = { program, output: [], errors: [], status: null, waiting: false, typed: false,
       snapshots: [], writes: (from, to) => this.#writes(from, to) };
     let started = false;
+    /** @type {ModuleHooks} */
     const hooks = {
       pageRead: (size) => new Promise((resolve) => {
         if (this.over) return;  // a run that is over waits for good
@@ -58,13 +76,13 @@ export class Run {
         this.#on.output(bytes, error);
       },
       pageEnd: (status) => this.end(status),
-      traceWrites: (notes, count) => readNotes(this.#module, notes, count, this.history),
+      traceWrites: (notes, count) => readNotes(/** @type {Module} */ (this.#module), notes, count, this.history),
       traceSite: (site) => this.history.site(site >>> 0),
       traceCommand: (taken, after, head, second) => this.history.command(taken >>> 0, after, head >>> 0, second >>> 0),
       // Before the program starts: a module not built for the page's
       // contract fails the run, and the throw keeps its main from running.
       onRuntimeInitialized: () => {
-        const faults = contractFaults(this.#module);
+        const faults = contractFaults(/** @type {Module} */ (this.#module));
         if (faults.length === 0) return;
         const error = new ContractError(faults);
         this.#fail(error);
@@ -76,7 +94,7 @@ export class Run {
         return {};
       },
     };
-    this.#module = hooks;
+    this.#module = /** @type {Module} */ (hooks);  // the factory makes the module of what it is handed
     factory(hooks).catch((error) => this.#fail(error));
   }
 
@@ -151,7 +169,7 @@ export class Run {
     const bytes = new Uint8Array(reader.size);
     let size = 0;
     while (this.#first < queue.length && queue[this.#first] !== null && size < reader.size) {
-      const line = queue[this.#first];
+      const line = /** @type {Uint8Array} */ (queue[this.#first]);
       const part = line.subarray(0, reader.size - size);
       bytes.set(part, size);
       size += part.length;

@@ -9,6 +9,8 @@
 import { LineEditor } from "./line.js";
 import { Run } from "./run.js";
 import { Session } from "./session.js";
+/** @import { Following } from "./following.js" */
+/** @import { ModuleFactory } from "./types.js" */
 
 const BACKLOG = 1 << 20;  // bytes of output the terminal may have to draw before the program reads on
 const encoder = new TextEncoder();
@@ -17,6 +19,7 @@ export class Runner {
   #run;
   #editor;
   #session = new Session();
+  /** @type {Following | null} */
   #following = null;
   #hand;
 
@@ -26,6 +29,10 @@ export class Runner {
   // source lines; later: the picture's code (loader.js), which what is
   // handed to the program waits for. on: the rest of the page's part:
   // started(), waiting(), ended(status), failed(error).
+  /**
+   * @param {{ program: string, factory: ModuleFactory, module: WebAssembly.Module }} code
+   * @param {{ terminal: any, screen: any, log: any, sources: any, later: any, on: any }} page
+   */
   constructor({ program, factory, module }, { terminal, screen, log, sources, later, on }) {
     log.clear();
     const run = new Run({
@@ -129,6 +136,7 @@ export class Runner {
 
   // The picture follows this run: following(run) makes its following of
   // it (following.js).
+  /** @param {(run: Run) => Following} following */
   follow(following) {
     this.#following = following(this.#run);
   }

@@ -5,6 +5,9 @@
 // the cursor, and what the write or the step did.
 
 import { WRITE } from "./memory.js";
+/** @import { History } from "./history.js" */
+/** @import { Sources } from "./source.js" */
+/** @import { Scene, Snapshot, SnapshotScene, SourceSite, Step, Write } from "./types.js" */
 
 // How much is drawn: a chain this long is drawn whole; of a longer one,
 // the first and last nodes, those next to the cursor, and up to `changed`
@@ -25,6 +28,12 @@ export function characterText(code) {
 // The scene of a step of steps (the history's, and the command in
 // progress): its result (write null), or the nodes after its first
 // `write` writes (0: as the step found them).
+/**
+ * @param {{ history: History, steps: Step[], sources: Sources | null, program: string, characters: boolean }} context
+ * @param {number} index
+ * @param {number | null} [write]
+ * @returns {Scene}
+ */
 export function sceneOf({ history, steps, sources, program, characters }, index, write = null) {
   const step = steps[index];
   const ended = write === null;
@@ -144,6 +153,11 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
 }
 
 // A snapshot drawn as it is, for a build without the trace.
+/**
+ * @param {Snapshot} taken
+ * @param {string} program
+ * @returns {SnapshotScene}
+ */
 export function snapshotScene(taken, program) {
   const wanted = taken.count <= SHOWN.whole ? taken.nodes
     : taken.nodes.filter(({ position }) => position <= SHOWN.first || position > taken.count - SHOWN.last ||

@@ -7,13 +7,17 @@
 // was queued before it is on the screen, and calls done when it is through.
 // What the terminal has been given and not yet drawn is counted, so that
 // those who write a lot can wait until it has caught up.
+/** @import { Terminal } from "./xterm.mjs" */
+
 export class Screen {
+  /** @type {Terminal} */
   #terminal;
   #queue = [];
   #busy = false;
   #pending = 0;  // bytes queued, or handed to the terminal and not yet drawn
   #waiting = [];
 
+  /** @param {Terminal} terminal */
   constructor(terminal) {
     this.#terminal = terminal;
   }

@@ -10,6 +10,8 @@
 // initialiser made, and a function with no rows of its own (none were
 // compiled in) must not take those of the one before it.
 
+/** @import { SourceSite } from "./types.js" */
+
 const BASE64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // A source map's mappings (version 3, one line: the column is the offset in
@@ -28,7 +30,7 @@ function decode(mappings) {
     let value = 0;
     let shift = 0;
     for (const character of segment) {
-      const digit = values.get(character);
+      const digit = /** @type {number} */ (values.get(character));
       value += (digit & 31) << shift;
       if (digit & 32) {
         shift += 5;
@@ -118,11 +120,19 @@ function functionAt(lines, line) {
   return { name: name ? name[2] : lines[start - 1].trim(), start, end };
 }
 
+/**
+ * The source map read: its rows (decode), the source each of the map's
+ * sources is, if one of the list's, and where the module's functions lie.
+ * @typedef {ReturnType<typeof decode> & { wanted: (string | null)[], functions: ReturnType<typeof bodies> }} ReadMap
+ */
+
 export class Sources {
   #program;
   #files;
+  /** @type {ReadMap | null} */
   #map = null;
   #texts = new Map();  // file: its lines
+  /** @type {Promise<void> | null} */
   #loading = null;
 
   // files: the sources of the program's list, as the site names them.
@@ -156,7 +166,7 @@ export class Sources {
   // The file and line of a call at an offset of the module, if the map
   // gives it one of the list's sources, within the call's function.
   #lineOf(offset) {
-    const { offsets, sources, lines, wanted, functions } = this.#map;
+    const { offsets, sources, lines, wanted, functions } = /** @type {ReadMap} */ (this.#map);
     const body = lastAtMost(functions.starts, offset);
     if (body < 0 || offset >= functions.ends[body]) return null;
     for (let i = lastAtMost(offsets, offset); i >= 0 && offsets[i] >= functions.starts[body]; i -= 1) {
@@ -170,6 +180,10 @@ export class Sources {
   // text, the function (name, first and last line) and the functions of
   // the list that called it, innermost first; null before the sources are
   // loaded or if no call was made from them.
+  /**
+   * @param {number[]} stack
+   * @returns {SourceSite | null}
+   */
   siteOf(stack) {
     if (!this.ready) return null;
     const calls = stack.map((offset) => this.#lineOf(offset)).filter((call) => call !== null);
@@ -194,7 +208,7 @@ export class Sources {
 export function stackOffsets() {
   const limit = Error.stackTraceLimit;
   Error.stackTraceLimit = 24;
-  const stack = new Error().stack;
+  const stack = /** @type {string} */ (new Error().stack);
   Error.stackTraceLimit = limit;
   return [...stack.matchAll(/wasm-function\[\d+\]:0x([0-9a-f]+)/g)].map((match) => parseInt(match[1], 16));
 }

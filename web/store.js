@@ -200,6 +200,13 @@ export class View {
 // The nodes of a chain as a view holds them, from the node after head, in
 // order, up to the first that is not live; never more than there can be
 // nodes, should links ever close a ring.
+/**
+ * @param {View} view
+ * @param {number} head
+ * @param {number} [most]
+ * @param {((node: number, position: number) => void) | null} [each]
+ * @returns {number[]}
+ */
 export function chain(view, head, most = Infinity, each = null) {
   const addresses = [];
   const bound = Math.min(most, view.room);

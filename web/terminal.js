@@ -13,8 +13,13 @@ const THEMES = Object.freeze({
 const LIGHT = "(prefers-color-scheme: light)";
 const STILL = "(prefers-reduced-motion: reduce)";
 
+/** @import { Terminal } from "./xterm.mjs" */
+/** @import { FitAddon } from "./addon-fit.mjs" */
+
 export class PageTerminal {
+  /** @type {Terminal} */
   xterm;  // the xterm.js Terminal
+  /** @type {FitAddon} */
   #fit;
   #leaving = false;  // Escape was pressed: the next Tab leaves the terminal
   #fitting = false;
@@ -23,6 +28,12 @@ export class PageTerminal {
   // goes. copy(text, done) copies the selection; typed(data): what is
   // typed or pasted, as the terminal gives it; resized(): the rows or the
   // columns have changed.
+  /**
+   * @param {{ Terminal: typeof import("./xterm.mjs").Terminal, FitAddon: typeof import("./addon-fit.mjs").FitAddon }} code
+   * @param {HTMLElement} element
+   * @param {{ window: Window & typeof globalThis, copy: (text: string, done: string) => void,
+   *   typed: (data: string) => void, resized: () => void }} page
+   */
   constructor({ Terminal, FitAddon }, element, { window, copy, typed, resized }) {
     const media = (query) => window.matchMedia(query);
     const theme = () => THEMES[media(LIGHT).matches ? "light" : "dark"];

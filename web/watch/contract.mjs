@@ -138,6 +138,11 @@ export const EXPORTS = frozen(${json(exported)});
 // each with what it is.
 export const TABLE = frozen(${json(table)});
 
+/**
+ * @template T
+ * @param {T} value
+ * @returns {Readonly<T>}
+ */
 function frozen(value) {
   if (typeof value === "object" && value !== null) for (const inner of Object.values(value)) frozen(inner);
   return Object.freeze(value);

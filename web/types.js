@@ -1,0 +1,219 @@
+// The records that cross the page's modules, named once for the type
+// check (tsc, with globals.d.ts): what the boot script leaves the page,
+// a command's step, the snapshot of the program's memory, the scene the
+// picture shows, the run's record, and the program's module, typed
+// loosely. It holds no code: the modules name these types in their
+// comments (@import), and no module imports it at run time.
+
+// ---- What the boot script (boot.js) leaves the page, as window.boot.
+
+/**
+ * A program of the site, as programs.json lists it.
+ * @typedef {object} Program
+ * @property {string} name
+ * @property {boolean} cursor whether a guess asks where the cursor will be
+ * @property {string[]} sources the sources of its list, as the site keeps them (NAME/FILE)
+ */
+
+/**
+ * The site's files, as site.mjs gives them in index.html's data block.
+ * @typedef {object} Site
+ * @property {Program[]} programs
+ * @property {string} programName the pattern of a program's name
+ * @property {string[]} modules the page's modules that the first prompt needs
+ * @property {string[]} later those that come once the program has (the picture's)
+ * @property {string[]} terminal the terminal's files
+ * @property {Record<string, number>} sizes each file's size in bytes
+ */
+
+/**
+ * A file fetched by the boot script: its bytes and its Content-Type.
+ * @typedef {{ bytes: Uint8Array, type: string }} Fetched
+ */
+
+/**
+ * What the boot script leaves the page.
+ * @typedef {object} Boot
+ * @property {Site} site
+ * @property {string} program the program named by the address
+ * @property {boolean} embedded whether the page is asked to fit a frame
+ * @property {string | null} origin the origin of the page around it that may hear of the run
+ * @property {(file: string) => Promise<Fetched>} fetched
+ * @property {() => Promise<unknown>} styled that the terminal's style sheet has loaded
+ * @property {() => void} loaded that the page is up
+ * @property {(files: string[]) => Promise<string | null>} whyNot why the first of the files that cannot be used fails
+ * @property {(files: string[], failure?: string) => Promise<void>} cannotStart
+ */
+
+// ---- A run of the program, its trace and its memory.
+
+/**
+ * A command's step (history.js): its number (from 1, the start), its
+ * label, the writes it made (from, up to to), the nodes after the cursor
+ * once it was over (null where not known), and the lists' heads. The
+ * command in progress is a step that is not over (unfinished).
+ * @typedef {object} Step
+ * @property {number} number
+ * @property {string} label
+ * @property {boolean} start whether it is the program's start
+ * @property {number} from
+ * @property {number} to
+ * @property {number | null} after
+ * @property {number} head
+ * @property {number} second
+ * @property {true} [unfinished]
+ */
+
+/**
+ * A write to a node, as the store keeps it (store.js): its kind (WRITE),
+ * the node's address, the value written, what it replaced, and its site.
+ * @typedef {{ kind: number, node: number, value: number, before: number, site: number }} Write
+ */
+
+/**
+ * Where in the program's source a write was made (source.js).
+ * @typedef {object} SourceSite
+ * @property {string} file
+ * @property {number} line
+ * @property {string} text the line's text
+ * @property {{ name: string, start: number, end: number }} function the function that holds the line
+ * @property {string[]} callers the functions of the list that called it, innermost first
+ */
+
+/**
+ * A node of the working list as a snapshot took it (memory.js).
+ * @typedef {{ position: number, address: number, number: number, character: number, next: number }} SnapshotNode
+ */
+
+/**
+ * A snapshot of the program's working list (memory.js): its count, the
+ * cursor's position (0 for none), the heads, whether the nodes hold
+ * characters, and the nodes taken.
+ * @typedef {object} Snapshot
+ * @property {number} count
+ * @property {number} cursor
+ * @property {number} head
+ * @property {number} second
+ * @property {boolean} characters
+ * @property {SnapshotNode[]} nodes
+ */
+
+/**
+ * A write as the tests read it from the run's record: with the line that
+ * made it, once the sources are there, and its call stack.
+ * @typedef {{ kind: number, node: number, value: number, site: SourceSite | null, stack: number[] }} RecordedWrite
+ */
+
+/**
+ * What a run shows those who look (run.js; window.run, for the tests and
+ * the benchmark).
+ * @typedef {object} RunRecord
+ * @property {string} program
+ * @property {Uint8Array[]} output what the program wrote to its output
+ * @property {Uint8Array[]} errors and to its errors
+ * @property {number | null} status its exit status, once it ended
+ * @property {boolean} waiting whether it waits for input
+ * @property {boolean} typed whether the terminal was typed at while it ran
+ * @property {{ end: number, snapshot: Snapshot }[]} snapshots the last two, each with the writes told before it
+ * @property {(from: number, to: number) => RecordedWrite[] | null} writes
+ * @property {number} [handedAt] when a line was last handed over (performance.now())
+ * @property {number} [pictureTime] how long the picture last took to draw, in ms
+ * @property {number} [drawnAt] and when
+ */
+
+// ---- The scene the picture shows (scene.js).
+
+/**
+ * A node drawn, with what the step or the write did to it: its position
+ * in the chain, where it is in it.
+ * @typedef {object} NodeDrawn
+ * @property {number} [position]
+ * @property {number} address
+ * @property {number} number
+ * @property {number} character
+ * @property {"added" | "changed"} [mark]
+ * @property {{ number: number, character: number }} [was] what a changed node held
+ */
+
+/**
+ * A node of the chain drawn.
+ * @typedef {NodeDrawn & { position: number }} SceneNode
+ */
+
+/**
+ * A chain of nodes apart from the list (each with the list's head it is,
+ * if it is one), and where its last one links.
+ * @typedef {{ nodes: (NodeDrawn & { head: string | null })[], more: number, linksTo: string }} Apart
+ */
+
+/**
+ * What every scene has, which drawing.js draws: the chain's nodes drawn
+ * (of count), the cursor's position (null where not known), the nodes
+ * apart and released, the link just set and the write just made, whether
+ * it is a step's result, and its words.
+ * @typedef {object} DrawnScene
+ * @property {string} program
+ * @property {number} [head]
+ * @property {number} count
+ * @property {number | null} cursor
+ * @property {boolean} moved
+ * @property {SceneNode[]} nodes
+ * @property {Apart[]} apart
+ * @property {NodeDrawn[]} released
+ * @property {number} releasedMore
+ * @property {number} changedHidden
+ * @property {{ from: number, to: number } | null} link
+ * @property {(Write & { number: number, of: number }) | null} write
+ * @property {boolean} ended
+ * @property {string} words
+ */
+
+/**
+ * The scene of a step, or of a write within it.
+ * @typedef {DrawnScene & {
+ *   head: number,
+ *   characters: boolean,
+ *   values: number[],
+ *   changedList: boolean,
+ *   site: SourceSite | null,
+ *   at: number,
+ *   position: number | null,
+ *   seconds: Set<number>,
+ *   step: Step & { index: number, writes: number },
+ *   said: string,
+ * }} Scene
+ */
+
+/**
+ * A snapshot drawn as it is, in a build without the trace.
+ * @typedef {DrawnScene & { step?: undefined }} SnapshotScene
+ */
+
+// ---- The program's module (emscripten's), typed loosely.
+
+/**
+ * What the page hands the module's factory: the functions the module
+ * calls (contract.json's calls), and emscripten's hooks.
+ * @typedef {object} ModuleHooks
+ * @property {(size: number) => Promise<Uint8Array>} pageRead
+ * @property {(bytes: Uint8Array, error: boolean) => void} pageWrite
+ * @property {(status: number) => void} pageEnd
+ * @property {(notes: number, count: number) => void} traceWrites
+ * @property {(site: number) => void} traceSite
+ * @property {(taken: number, after: number, head: number, second: number) => void} traceCommand
+ * @property {() => void} onRuntimeInitialized
+ * @property {(imports: WebAssembly.Imports, receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void) => object} instantiateWasm
+ */
+
+/**
+ * The module once made: the hooks, its memory's views, and its exports
+ * (_NAME), which are not typed here.
+ * @typedef {ModuleHooks & { HEAP32: Int32Array, HEAPU32: Uint32Array, traced?: boolean, [name: string]: any }} Module
+ */
+
+/**
+ * The function that makes the module (the default export of PROGRAM.js).
+ * @typedef {(hooks: ModuleHooks) => Promise<Module>} ModuleFactory
+ */
+
+export {};
