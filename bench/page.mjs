@@ -27,7 +27,12 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-const [site, test, rounds, prompt] = [process.argv[2], process.argv[3], Number(process.argv[4] ?? 9), process.argv[5]];
+const [site, test, rounds, prompt] = [
+  process.argv[2],
+  process.argv[3],
+  Number(process.argv[4] ?? 9),
+  process.argv[5],
+];
 const { launch, serve } = await import(pathToFileURL(path.join(test, "serve.mjs")));
 const scratch = mkdtempSync(path.join(tmpdir(), "page-"));
 writeFileSync(path.join(scratch, "empty.html"), "<!doctype html><title>empty</title><p>empty</p>");
@@ -39,14 +44,31 @@ const times = { menu: [], empty: [], words: [], slow: [] };
 try {
   for (let round = 0; round < rounds; round += 1) {
     for (const [name, url, shown, network, arg] of [
-      ["menu", `${address}?program=linkedlist`,
-        (text) => document.querySelector(".xterm-rows")?.textContent.includes(text) && performance.now(), null, prompt],
-      ["empty", `${address}empty.html`,
-        () => document.body?.textContent.includes("empty") && performance.now()],
-      ["words", `${address}?program=linkedlist`,
-        () => document.getElementById("status")?.textContent === "Loading linkedlist…" && performance.now(), SLOW],
-      ["slow", `${compressing.address}?program=linkedlist`,
-        (text) => document.querySelector(".xterm-rows")?.textContent.includes(text) && performance.now(), SLOW, prompt],
+      [
+        "menu",
+        `${address}?program=linkedlist`,
+        (text) => document.querySelector(".xterm-rows")?.textContent.includes(text) && performance.now(),
+        null,
+        prompt,
+      ],
+      [
+        "empty",
+        `${address}empty.html`,
+        () => document.body?.textContent.includes("empty") && performance.now(),
+      ],
+      [
+        "words",
+        `${address}?program=linkedlist`,
+        () => document.getElementById("status")?.textContent === "Loading linkedlist…" && performance.now(),
+        SLOW,
+      ],
+      [
+        "slow",
+        `${compressing.address}?program=linkedlist`,
+        (text) => document.querySelector(".xterm-rows")?.textContent.includes(text) && performance.now(),
+        SLOW,
+        prompt,
+      ],
     ]) {
       const page = await browser.newPage();
       if (network) {
@@ -64,14 +86,21 @@ try {
   for (const nodes of [10, 100_000, 1_000_000]) {
     const page = await browser.newPage();
     await page.goto(`${address}?program=linkedlist`);
-    const waiting = (count) => page.waitForFunction((n) => window.run?.waiting
-      && document.querySelector("#picture svg")?.dataset.count === String(n), count, { timeout: 300_000 });
+    const waiting = (count) =>
+      page.waitForFunction(
+        (n) => window.run?.waiting && document.querySelector("#picture svg")?.dataset.count === String(n),
+        count,
+        { timeout: 300_000 }
+      );
     await waiting(0);
     await page.evaluate((n) => {
       const transfer = new DataTransfer();
       transfer.setData("text/plain", "e 1 ".repeat(n) + "\n");
-      document.querySelector(".xterm-helper-textarea")
-        .dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
+      document
+        .querySelector(".xterm-helper-textarea")
+        .dispatchEvent(
+          new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true })
+        );
     }, nodes);
     await waiting(nodes);
     times.picture[nodes] = [];
@@ -89,14 +118,24 @@ try {
   const listOf = async (program, n) => {
     const page = await browser.newPage();
     await page.goto(`${address}?program=${program}`);
-    const drawn = (count) => page.waitForFunction((at) => window.run?.waiting && window.run.drawnAt > (window.run.handedAt ?? 0)
-      && document.querySelector("#picture svg")?.dataset.count === String(at), count, { timeout: 600_000 });
+    const drawn = (count) =>
+      page.waitForFunction(
+        (at) =>
+          window.run?.waiting &&
+          window.run.drawnAt > (window.run.handedAt ?? 0) &&
+          document.querySelector("#picture svg")?.dataset.count === String(at),
+        count,
+        { timeout: 600_000 }
+      );
     await drawn(0);
     await page.evaluate((count) => {
       const transfer = new DataTransfer();
       transfer.setData("text/plain", Array.from({ length: count }, (_, i) => `e ${i}\n`).join(""));
-      document.querySelector(".xterm-helper-textarea")
-        .dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
+      document
+        .querySelector(".xterm-helper-textarea")
+        .dispatchEvent(
+          new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true })
+        );
     }, n);
     await drawn(n);
     let count = n;
@@ -112,11 +151,16 @@ try {
     };
   };
   times.steps = {};
-  for (const [name, n, line] of [["e on 10", 10, "e 5"], ["i on 1,000", 1000, "i"], ["i on 100,000", 100_000, "i"]]) {
+  for (const [name, n, line] of [
+    ["e on 10", 10, "e 5"],
+    ["i on 1,000", 1000, "i"],
+    ["i on 100,000", 100_000, "i"],
+  ]) {
     const pages = { traced: await listOf("linkedlist", n), untraced: await listOf("linkedlist_untraced", n) };
     times.steps[name] = { traced: [], untraced: [] };
     for (let round = 0; round < rounds; round += 1) {
-      for (const [which, { command }] of Object.entries(pages)) times.steps[name][which].push(await command(line));
+      for (const [which, { command }] of Object.entries(pages))
+        times.steps[name][which].push(await command(line));
     }
     for (const { page } of Object.values(pages)) await page.close();
   }

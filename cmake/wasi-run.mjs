@@ -7,10 +7,10 @@ import { WASI } from "node:wasi";
 
 const [path, ...args] = process.argv.slice(2);
 const wasi = new WASI({
-    version: "preview1",
-    args: [path, ...args],
-    env: process.env,
-    returnOnExit: true,
+  version: "preview1",
+  args: [path, ...args],
+  env: process.env,
+  returnOnExit: true,
 });
 const module = await WebAssembly.compile(await readFile(path));
 const instance = await WebAssembly.instantiate(module, wasi.getImportObject());

@@ -40,8 +40,8 @@ export class Analysis {
   #places = new Marks();
   /** @type {{ end: number, head: number, walk: Walk } | null} */
   #walked = null;
-  #summaries = new WeakMap();  // a step: its summary
-  #cursors = new WeakMap();  // a step: its cursor's node once it was over
+  #summaries = new WeakMap(); // a step: its summary
+  #cursors = new WeakMap(); // a step: its cursor's node once it was over
 
   /** @param {Store} store */
   constructor(store) {
@@ -65,7 +65,7 @@ export class Analysis {
     const CHARACTER = 4;
     const made = [];
     const released = [];
-    const written = [];  // nodes whose number or character the step set, once each
+    const written = []; // nodes whose number or character the step set, once each
     let links = 0;
     let madeAndReleased = 0;
     const { kind: kinds, node: addresses, before: befores, first } = log;
@@ -116,7 +116,11 @@ export class Analysis {
         wasCharacter.push(oldCharacter);
       }
     }
-    const gone = released.map((node) => ({ address: node, number: after.number(node), character: after.character(node) }));
+    const gone = released.map((node) => ({
+      address: node,
+      number: after.number(node),
+      character: after.character(node),
+    }));
     const summary = { made: live, released: gone, changed, wasNumber, wasCharacter, links, madeAndReleased };
     this.#summaries.set(step, summary);
     return summary;
@@ -135,7 +139,10 @@ export class Analysis {
       stamp[node >>> 3] = mark;
       position[node >>> 3] = at;
     });
-    const walk = { nodes, positionOf: (node) => (node !== 0 && stamp[node >>> 3] === mark ? position[node >>> 3] : 0) };
+    const walk = {
+      nodes,
+      positionOf: (node) => (node !== 0 && stamp[node >>> 3] === mark ? position[node >>> 3] : 0),
+    };
     this.#walked = view.arrays ? { end: this.#store.end, head, walk } : null;
     return walk;
   }
@@ -165,14 +172,21 @@ export class Analysis {
     if (head !== 0 && snapshot.head !== head) faults.push(`the head moved from ${head} to ${snapshot.head}`);
     const view = this.#store.view();
     const nodes = chain(view, snapshot.head, snapshot.count + 1);
-    if (nodes.length !== snapshot.count) faults.push(`the chain holds ${nodes.length} nodes, the program's ${snapshot.count}`);
+    if (nodes.length !== snapshot.count)
+      faults.push(`the chain holds ${nodes.length} nodes, the program's ${snapshot.count}`);
     for (const record of snapshot.nodes) {
       const address = nodes[record.position - 1];
       const fields = view.fields(record.address);
-      if (address !== record.address || fields.number !== record.number || fields.character !== record.character ||
-        fields.next !== record.next) {
-        faults.push(`node ${record.position} is ${address} holding ${fields.number}, ${fields.character}, next ${fields.next}; ` +
-          `the program's is ${record.address} holding ${record.number}, ${record.character}, next ${record.next}`);
+      if (
+        address !== record.address ||
+        fields.number !== record.number ||
+        fields.character !== record.character ||
+        fields.next !== record.next
+      ) {
+        faults.push(
+          `node ${record.position} is ${address} holding ${fields.number}, ${fields.character}, next ${fields.next}; ` +
+            `the program's is ${record.address} holding ${record.number}, ${record.character}, next ${record.next}`
+        );
         break;
       }
     }

@@ -38,21 +38,28 @@
   /** @type {HTMLProgressElement | null} */
   let bar = null;
   /** @type {Promise<{ status: HTMLElement, loading: HTMLProgressElement }>} */
-  const parsed = new Promise((resolve) => document.addEventListener("DOMContentLoaded", () => {
-    const status = /** @type {HTMLElement} */ (document.getElementById("status"));
-    const loading = /** @type {HTMLProgressElement} */ (document.getElementById("loading"));
-    bar = loading;
-    if (named) status.textContent = `Loading ${program}…`;
-    if (embedded) /** @type {HTMLElement} */ (document.querySelector(".embed-hint")).hidden = false;
-    resolve({ status, loading });
-  }, { once: true }));
+  const parsed = new Promise((resolve) =>
+    document.addEventListener(
+      "DOMContentLoaded",
+      () => {
+        const status = /** @type {HTMLElement} */ (document.getElementById("status"));
+        const loading = /** @type {HTMLProgressElement} */ (document.getElementById("loading"));
+        bar = loading;
+        if (named) status.textContent = `Loading ${program}…`;
+        if (embedded) /** @type {HTMLElement} */ (document.querySelector(".embed-hint")).hidden = false;
+        resolve({ status, loading });
+      },
+      { once: true }
+    )
+  );
 
-  const say = (sentence) => parsed.then(({ status, loading }) => {
-    status.textContent = sentence;
-    loading.hidden = true;
-    document.body.classList.add("failed");
-    /** @type {HTMLElement} */ (document.getElementById("retry")).hidden = location.protocol === "file:";
-  });
+  const say = (sentence) =>
+    parsed.then(({ status, loading }) => {
+      status.textContent = sentence;
+      loading.hidden = true;
+      document.body.classList.add("failed");
+      /** @type {HTMLElement} */ (document.getElementById("retry")).hidden = location.protocol === "file:";
+    });
   const javascript = /^(text|application)\/(javascript|ecmascript)\b/i;
 
   // Why a file of the site cannot be used, or null if it can.
@@ -64,15 +71,19 @@
       return `${file} could not be fetched: the server may have stopped, or the network gone.`;
     }
     if (response.status === 404) {
-      const folder = location.pathname.endsWith("/") || /\.html?$/.test(location.pathname)
-        ? "" : ` The address should end with a slash: open ${location.pathname}/ instead.`;
+      const folder =
+        location.pathname.endsWith("/") || /\.html?$/.test(location.pathname)
+          ? ""
+          : ` The address should end with a slash: open ${location.pathname}/ instead.`;
       return `${file} is missing from the site.${folder}`;
     }
     if (!response.ok) return `The server answered ${response.status} ${response.statusText} for ${file}.`;
     const type = response.headers.get("Content-Type") || "no type";
     if (/\.m?js$/.test(file) && !javascript.test(type)) {
-      return `The server sends ${file} as ${type}: it must send .mjs and .js files as JavaScript ` +
-        "(text/javascript), and .wasm files as application/wasm.";
+      return (
+        `The server sends ${file} as ${type}: it must send .mjs and .js files as JavaScript ` +
+        "(text/javascript), and .wasm files as application/wasm."
+      );
     }
     return null;
   }
@@ -87,17 +98,22 @@
 
   async function cannotStart(files, failure) {
     if (location.protocol === "file:") {
-      say("This page was opened from a file, and browsers run its programs only from a web server: " +
-        "serve its folder over HTTP, for example with python3 -m http.server in it, and open the address that prints.");
+      say(
+        "This page was opened from a file, and browsers run its programs only from a web server: " +
+          "serve its folder over HTTP, for example with python3 -m http.server in it, and open the address that prints."
+      );
       return;
     }
-    say(await whyNot(files) ?? `The program could not be started: ${failure}. Reloading the page may help.`);
+    say(
+      (await whyNot(files)) ?? `The program could not be started: ${failure}. Reloading the page may help.`
+    );
   }
 
   // The bytes loaded of all the page needs to start: the files fetched
   // here as they arrive, the others as each comes.
-  const needed = [...site.modules, ...site.terminal, `${program}.js`, `${program}.wasm`, "style.css"]
-    .filter((file) => site.sizes[file] !== undefined && file !== "addon-unicode11.mjs");
+  const needed = [...site.modules, ...site.terminal, `${program}.js`, `${program}.wasm`, "style.css"].filter(
+    (file) => site.sizes[file] !== undefined && file !== "addon-unicode11.mjs"
+  );
   const total = needed.reduce((sum, file) => sum + site.sizes[file], 0);
   let streamed = 0;
   /** @type {Set<string>} */
@@ -140,7 +156,13 @@
   let styled = Promise.resolve();
   /** @type {Boot} */
   const boot = {
-    site, program, embedded, origin: query.get("origin"), fetched, whyNot, cannotStart,
+    site,
+    program,
+    embedded,
+    origin: query.get("origin"),
+    fetched,
+    whyNot,
+    cannotStart,
     styled: () => styled,
     loaded() {
       up = true;
@@ -168,28 +190,40 @@
   // network: then the program's code, the page's own modules, the
   // terminal's style sheet and the page's code.
   fetched("xterm.mjs").catch(() => {});
-  parsed.then(() => new Promise((/** @type {(value?: unknown) => void} */ resolve) => {
-    const style = /** @type {HTMLLinkElement} */ (document.querySelector('link[rel="stylesheet"][href="style.css"]'));
-    if (style.sheet) resolve();
-    style.addEventListener("load", resolve);
-    style.addEventListener("error", resolve);
-  })).then(() => {
-    show();
-    fetched(`${program}.wasm`).catch(() => {});
-    for (const file of [...site.modules, "addon-fit.mjs", `${program}.js`]) {
-      document.head.append(Object.assign(document.createElement("link"), { rel: "modulepreload", href: file }));
-    }
-    const terminalStyle = Object.assign(document.createElement("link"), { rel: "stylesheet", href: "xterm.css" });
-    styled = new Promise((resolve, reject) => {
-      terminalStyle.addEventListener("load", resolve);
-      terminalStyle.addEventListener("error", () => reject(new Error("the terminal's style did not load")));
+  parsed
+    .then(
+      () =>
+        new Promise((/** @type {(value?: unknown) => void} */ resolve) => {
+          const style = /** @type {HTMLLinkElement} */ (
+            document.querySelector('link[rel="stylesheet"][href="style.css"]')
+          );
+          if (style.sheet) resolve();
+          style.addEventListener("load", resolve);
+          style.addEventListener("error", resolve);
+        })
+    )
+    .then(() => {
+      show();
+      fetched(`${program}.wasm`).catch(() => {});
+      for (const file of [...site.modules, "addon-fit.mjs", `${program}.js`]) {
+        document.head.append(
+          Object.assign(document.createElement("link"), { rel: "modulepreload", href: file })
+        );
+      }
+      const terminalStyle = Object.assign(document.createElement("link"), {
+        rel: "stylesheet",
+        href: "xterm.css",
+      });
+      styled = new Promise((resolve, reject) => {
+        terminalStyle.addEventListener("load", resolve);
+        terminalStyle.addEventListener("error", () => reject(new Error("the terminal's style did not load")));
+      });
+      styled.catch(() => {}); // page.js takes the failure when it asks
+      document.head.append(terminalStyle);
+      const page = document.createElement("script");
+      page.type = "module";
+      page.src = "page.js";
+      page.addEventListener("error", () => cannotStart(site.modules, "its page did not load"));
+      document.head.append(page);
     });
-    styled.catch(() => {});  // page.js takes the failure when it asks
-    document.head.append(terminalStyle);
-    const page = document.createElement("script");
-    page.type = "module";
-    page.src = "page.js";
-    page.addEventListener("error", () => cannotStart(site.modules, "its page did not load"));
-    document.head.append(page);
-  });
 })();

@@ -6,7 +6,7 @@
 
 import { linesOf, packed } from "./session.js";
 
-const LONGEST_LINK = 8000;  // characters of a shared link at most
+const LONGEST_LINK = 8000; // characters of a shared link at most
 
 // How the page puts text on the clipboard and saves a file, saying on the
 // note what it did: copy(text, done) says done once copied; download(blob,
@@ -65,7 +65,9 @@ export class SessionControls {
   constructor(parts, { window, program, note, copy, download, run, open }) {
     this.#buttons = [parts.copy, parts.saveSession, parts.saveInput, parts.share];
     const name = `${program}-session`;
-    parts.copy.addEventListener("click", () => copy(run().session.text + run().editor.typing, "Copied the session."));
+    parts.copy.addEventListener("click", () =>
+      copy(run().session.text + run().editor.typing, "Copied the session.")
+    );
     parts.saveSession.addEventListener("click", () => {
       const text = run().session.text;
       download(new Blob([text], { type: "text/plain" }), `${name}.txt`, text);
@@ -80,8 +82,12 @@ export class SessionControls {
       link.hash = `lines=${await packed(run().session.input)}`;
       if (link.href.length > LONGEST_LINK) {
         parts.shared.hidden = true;
-        note.offer(`A link to this session would be ${link.href.length.toLocaleString("en")} characters long, more than ` +
-          `${LONGEST_LINK.toLocaleString("en")}: save its input instead, and open the file.`, "Save input", saveInput);
+        note.offer(
+          `A link to this session would be ${link.href.length.toLocaleString("en")} characters long, more than ` +
+            `${LONGEST_LINK.toLocaleString("en")}: save its input instead, and open the file.`,
+          "Save input",
+          saveInput
+        );
         return;
       }
       parts.shared.hidden = false;
@@ -91,7 +97,8 @@ export class SessionControls {
 
     // A file of lines typed, opened or dropped on the page: run one at a
     // time in a run of its own.
-    const opened = async (file) => open(linesOf(new Uint8Array(await file.arrayBuffer())), `The file ${file.name}`);
+    const opened = async (file) =>
+      open(linesOf(new Uint8Array(await file.arrayBuffer())), `The file ${file.name}`);
     parts.open.addEventListener("change", (event) => {
       const [file] = event.target.files;
       if (file) opened(file);

@@ -23,16 +23,27 @@ const SVG = "http://www.w3.org/2000/svg";
 // The colours the picture is drawn in, and the style sheet's custom
 // property that gives each.
 const COLOURS = Object.freeze({
-  ground: "--picture-ground", text: "--picture-text", box: "--picture-box", edge: "--picture-edge",
-  head: "--picture-head", muted: "--picture-muted", added: "--picture-added", changed: "--picture-changed",
-  removed: "--picture-removed", removedText: "--picture-removed-text", link: "--picture-link", set: "--picture-set",
+  ground: "--picture-ground",
+  text: "--picture-text",
+  box: "--picture-box",
+  edge: "--picture-edge",
+  head: "--picture-head",
+  muted: "--picture-muted",
+  added: "--picture-added",
+  changed: "--picture-changed",
+  removed: "--picture-removed",
+  removedText: "--picture-removed-text",
+  link: "--picture-link",
+  set: "--picture-set",
   cursor: "--picture-cursor",
 });
 
 // The colours as the style sheet resolves them for an element, by name.
 export function colours(element) {
   const style = getComputedStyle(element);
-  return Object.fromEntries(Object.entries(COLOURS).map(([name, property]) => [name, style.getPropertyValue(property).trim()]));
+  return Object.fromEntries(
+    Object.entries(COLOURS).map(([name, property]) => [name, style.getPropertyValue(property).trim()])
+  );
 }
 
 // What a node's box says: its number, and in jobentry its character.
@@ -51,12 +62,12 @@ function linesOf(node, { characters }) {
  */
 export function drawn(scene, look) {
   const boxHeight = look.characters ? 50 : 34;
-  const above = 26;  // room for the cursor's label
+  const above = 26; // room for the cursor's label
   const rowHeight = above + boxHeight + 30;
   const arrow = 28;
   const pad = 10;
   const width = Math.max(300, look.width);
-  const cell = (text) => Math.max(56, 9 * text.length + 32);  // room for a sign in the corner
+  const cell = (text) => Math.max(56, 9 * text.length + 32); // room for a sign in the corner
 
   // What is drawn of the chain, in order: the head, the nodes with
   // "… N more" where nodes are left out, and none at the end.
@@ -95,23 +106,40 @@ export function drawn(scene, look) {
   // nodes released.
   const rows = [];
   for (const run of scene.apart) rows.push({ label: run.nodes[0]?.head ?? "apart from the list", run });
-  if (scene.released.length > 0) rows.push({ label: scene.ended ? "removed" : "released", released: scene.released });
+  if (scene.released.length > 0)
+    rows.push({ label: scene.ended ? "removed" : "released", released: scene.released });
   const height = pad * 2 + (row + 1) * rowHeight + rows.length * (boxHeight + 40);
-  const svg = element("svg", { xmlns: SVG, width, height, viewBox: `0 0 ${width} ${height}`, role: "img",
-    "aria-label": `The ${look.program} list in memory`, "data-count": scene.count,
-    "data-cursor": scene.cursor ?? "" });
-  svg.append(element("style", {}, style(look.colours)), defs(look.colours), element("rect", { class: "ground", width, height }));
+  const svg = element("svg", {
+    "xmlns": SVG,
+    width,
+    height,
+    "viewBox": `0 0 ${width} ${height}`,
+    "role": "img",
+    "aria-label": `The ${look.program} list in memory`,
+    "data-count": scene.count,
+    "data-cursor": scene.cursor ?? "",
+  });
+  svg.append(
+    element("style", {}, style(look.colours)),
+    defs(look.colours),
+    element("rect", { class: "ground", width, height })
+  );
 
   placed.forEach((item, i) => {
     const middle = item.y + boxHeight / 2;
     if (i > 0) {
       const from = placed[i - 1];
       const start = from.x + from.width;
-      const path = from.row === item.row ? `M ${start} ${middle} H ${item.x - 2}`
-        : `M ${start} ${from.y + boxHeight / 2} h ${arrow / 2} V ${from.y + boxHeight + 18} H ${pad + arrow / 2} V ${middle} H ${item.x - 2}`;
+      const path =
+        from.row === item.row
+          ? `M ${start} ${middle} H ${item.x - 2}`
+          : `M ${start} ${from.y + boxHeight / 2} h ${arrow / 2} V ${from.y + boxHeight + 18} H ${pad + arrow / 2} V ${middle} H ${item.x - 2}`;
       const set = scene.link !== null && from.address === scene.link.from;
       svg.append(element("path", { class: set ? "link set" : "link", d: path }));
-      if (set) svg.append(element("text", { class: "set-sign", x: start + arrow / 2, y: from.y + boxHeight / 2 - 6 }, "★"));
+      if (set)
+        svg.append(
+          element("text", { class: "set-sign", x: start + arrow / 2, y: from.y + boxHeight / 2 - 6 }, "★")
+        );
     }
     if (item.kind === "head") {
       svg.append(box(item, boxHeight, "head", ["head"]));
@@ -127,9 +155,14 @@ export function drawn(scene, look) {
   const cursor = placed.find((item) => item.node?.position === scene.cursor);
   if (cursor) {
     const middle = cursor.x + cursor.width / 2;
-    const label = element("g", { class: `cursor${scene.moved ? " moved" : ""}`, "data-position": scene.cursor });
-    label.append(element("text", { x: middle, y: cursor.y - 12 }, scene.moved ? "cursor (moved)" : "cursor"),
-      element("path", { d: `M ${middle} ${cursor.y - 9} V ${cursor.y - 2}`, class: "pointer" }));
+    const label = element("g", {
+      "class": `cursor${scene.moved ? " moved" : ""}`,
+      "data-position": scene.cursor,
+    });
+    label.append(
+      element("text", { x: middle, y: cursor.y - 12 }, scene.moved ? "cursor (moved)" : "cursor"),
+      element("path", { d: `M ${middle} ${cursor.y - 9} V ${cursor.y - 2}`, class: "pointer" })
+    );
     svg.append(label);
   }
 
@@ -144,7 +177,12 @@ export function drawn(scene, look) {
       let group;
       if (released) {
         group = box(item, boxHeight, "node removed", lines, "−");
-        group.append(element("path", { class: "cross", d: `M ${item.x} ${item.y} L ${item.x + item.width} ${item.y + boxHeight}` }));
+        group.append(
+          element("path", {
+            class: "cross",
+            d: `M ${item.x} ${item.y} L ${item.x + item.width} ${item.y + boxHeight}`,
+          })
+        );
       } else {
         group = nodeBox(item, boxHeight, scene, look, "apart");
       }
@@ -154,20 +192,37 @@ export function drawn(scene, look) {
       gx += item.width;
       if (run) {
         const set = scene.link?.from === node.address;
-        svg.append(element("path", { class: set ? "link set" : "link", d: `M ${gx} ${y + boxHeight / 2} h ${arrow - 2}` }));
-        if (set) svg.append(element("text", { class: "set-sign", x: gx + arrow / 2, y: y + boxHeight / 2 - 6 }, "★"));
+        svg.append(
+          element("path", {
+            class: set ? "link set" : "link",
+            d: `M ${gx} ${y + boxHeight / 2} h ${arrow - 2}`,
+          })
+        );
+        if (set)
+          svg.append(
+            element("text", { class: "set-sign", x: gx + arrow / 2, y: y + boxHeight / 2 - 6 }, "★")
+          );
         gx += arrow;
       } else {
         gx += 12;
       }
     }
-    const rest = run ? `${run.more > 0 ? `… ${count(run.more)} more, ` : ""}${run.linksTo}`
-      : scene.releasedMore > 0 ? `… and ${count(scene.releasedMore)} more` : "";
+    const rest = run
+      ? `${run.more > 0 ? `… ${count(run.more)} more, ` : ""}${run.linksTo}`
+      : scene.releasedMore > 0
+        ? `… and ${count(scene.releasedMore)} more`
+        : "";
     if (rest) svg.append(element("text", { class: "label", x: gx + 4, y: y + boxHeight / 2 + 5 }, rest));
     y += boxHeight + 40;
   }
   if (scene.changedHidden > 0) {
-    svg.append(element("text", { class: "label", x: pad, y: height - 6 }, `and ${count(scene.changedHidden)} more changed`));
+    svg.append(
+      element(
+        "text",
+        { class: "label", x: pad, y: height - 6 },
+        `and ${count(scene.changedHidden)} more changed`
+      )
+    );
   }
   return svg;
 }
@@ -183,7 +238,13 @@ export function drawn(scene, look) {
 function nodeBox(item, boxHeight, scene, look, where = null) {
   const { node } = item;
   const sign = node.mark === "added" ? "+" : node.mark === "changed" ? "~" : null;
-  const group = box(item, boxHeight, ["node", where, node.mark].filter(Boolean).join(" "), item.lines ?? linesOf(node, look), sign);
+  const group = box(
+    item,
+    boxHeight,
+    ["node", where, node.mark].filter(Boolean).join(" "),
+    item.lines ?? linesOf(node, look),
+    sign
+  );
   if (node.position) group.setAttribute("data-position", node.position);
   group.setAttribute("data-number", node.number);
   group.setAttribute("data-character", node.character);
@@ -191,7 +252,9 @@ function nodeBox(item, boxHeight, scene, look, where = null) {
   if (scene.write && scene.write.node === node.address) group.setAttribute("data-written", "");
   if (node.mark === "changed") {
     const text = `was ${linesOf({ ...node, ...node.was }, look).join(" ")}`;
-    group.append(element("text", { class: "was", x: item.x + item.width / 2, y: item.y + boxHeight + 16 }, text));
+    group.append(
+      element("text", { class: "was", x: item.x + item.width / 2, y: item.y + boxHeight + 16 }, text)
+    );
   }
   return group;
 }
@@ -234,8 +297,15 @@ function element(name, attributes, text) {
 
 function defs(colour) {
   const made = element("defs", {});
-  const marker = element("marker", { id: "arrow", viewBox: "0 0 10 10", refX: 9, refY: 5, markerWidth: 7,
-    markerHeight: 7, orient: "auto-start-reverse" });
+  const marker = element("marker", {
+    id: "arrow",
+    viewBox: "0 0 10 10",
+    refX: 9,
+    refY: 5,
+    markerWidth: 7,
+    markerHeight: 7,
+    orient: "auto-start-reverse",
+  });
   marker.append(element("path", { d: "M 0 0 L 10 5 L 0 10 z", fill: colour.link }));
   made.append(marker);
   return made;
@@ -256,6 +326,7 @@ function box(item, height, kind, lines, sign = null) {
   lines.forEach((line, i) => {
     group.append(element("text", { x: item.x + item.width / 2, y: item.y + step * i + step / 2 + 5 }, line));
   });
-  if (sign) group.append(element("text", { class: "sign", x: item.x + item.width - 8, y: item.y + 14 }, sign));
+  if (sign)
+    group.append(element("text", { class: "sign", x: item.x + item.width - 8, y: item.y + 14 }, sign));
   return group;
 }

@@ -15,7 +15,7 @@ export class Following {
   #picture;
   #guess;
   #shown;
-  #guessedAt = 0;  // the run's steps the guess has been offered
+  #guessedAt = 0; // the run's steps the guess has been offered
 
   // run: the run (run.js); picture and guess: the page's (picture.js,
   // guess.js); sources: the program's source lines (source.js).

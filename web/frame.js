@@ -26,7 +26,7 @@ export class Frame {
   #listener;
   #post;
   /** @type {string | null} */
-  #told = null;  // the step heard of last: its number, and whether it was over
+  #told = null; // the step heard of last: its number, and whether it was over
 
   // program: the program's name, in every message; listener: the origin
   // that hears (listenerOf), or null for none.
@@ -55,7 +55,13 @@ export class Frame {
     const shown = `${scene.step.number} ${scene.ended}`;
     if (shown === this.#told) return;
     this.#told = shown;
-    this.#tell({ type: "step", command: scene.step.label, count: scene.count, values: scene.values, cursor: scene.cursor });
+    this.#tell({
+      type: "step",
+      command: scene.step.label,
+      count: scene.count,
+      values: scene.values,
+      cursor: scene.cursor,
+    });
   }
 
   // A message from origin, from the page around this one or not (parent):
@@ -69,13 +75,20 @@ export class Frame {
     const stands = run();
     if (stands === null) return;
     const { over, waiting, exitStatus, scene } = stands;
-    this.#tell({ type: "state", status: over ? "ended" : waiting ? "waiting" : "running",
-      exitStatus, command: scene?.step?.label ?? null, count: scene?.count ?? 0,
-      values: scene?.values ?? [], cursor: scene?.cursor ?? null });
+    this.#tell({
+      type: "state",
+      status: over ? "ended" : waiting ? "waiting" : "running",
+      exitStatus,
+      command: scene?.step?.label ?? null,
+      count: scene?.count ?? 0,
+      values: scene?.values ?? [],
+      cursor: scene?.cursor ?? null,
+    });
   }
 
   #tell(message) {
-    if (this.#listener) this.#post({ source: "linkedlists", program: this.#program, ...message }, this.#listener);
+    if (this.#listener)
+      this.#post({ source: "linkedlists", program: this.#program, ...message }, this.#listener);
   }
 }
 
@@ -85,10 +98,12 @@ export class Frame {
 // program named in the hint and a link to the full page.
 export function connectFrame(window, { program, origin, embedded }, parts, run) {
   const framed = window.parent !== window;
-  const frame = new Frame(program, listenerOf(origin, framed),
-    (message, listener) => window.parent.postMessage(message, listener));
+  const frame = new Frame(program, listenerOf(origin, framed), (message, listener) =>
+    window.parent.postMessage(message, listener)
+  );
   window.addEventListener("message", (event) =>
-    frame.heard({ origin: event.origin, parent: event.source === window.parent, data: event.data }, run));
+    frame.heard({ origin: event.origin, parent: event.source === window.parent, data: event.data }, run)
+  );
   if (embedded) {
     parts.name.textContent = program;
     const full = new URL(window.location.href);

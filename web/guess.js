@@ -5,14 +5,14 @@
 // program is never held back: the guess is about the state it has already
 // reached.
 
-const MOST_TOLD = 5;  // differences told, at the most
+const MOST_TOLD = 5; // differences told, at the most
 
 export class Guess {
   #picture;
   #parts;
   #cursor;
   /** @type {import("./types.js").Scene | null} */
-  #asked = null;  // the scene the guess is about
+  #asked = null; // the scene the guess is about
 
   // parts: the switch (toggle), the form with its question, values and
   // cursor fields; cursor: whether the cursor is asked for.
@@ -39,7 +39,8 @@ export class Guess {
     }
     this.#asked = scene;
     this.#picture.hold(`What will the list hold after ${scene.step.label}?`);
-    this.#parts.question.textContent = `What will the list hold after ${scene.step.label}? ` +
+    this.#parts.question.textContent =
+      `What will the list hold after ${scene.step.label}? ` +
       `Write its values from the first node to the last${this.#cursor ? ", and the cursor's node" : ""}, then Show.`;
     this.#parts.form.hidden = false;
     this.#parts.values.value = "";
@@ -50,7 +51,10 @@ export class Guess {
   }
 
   #show() {
-    const guessed = this.#parts.values.value.split(/[\s,;]+/).filter((word) => word !== "").map(Number);
+    const guessed = this.#parts.values.value
+      .split(/[\s,;]+/)
+      .filter((word) => word !== "")
+      .map(Number);
     const cursor = this.#cursor && this.#parts.cursor.value !== "" ? Number(this.#parts.cursor.value) : null;
     this.#reveal(this.#judge(guessed, cursor));
   }
@@ -68,16 +72,27 @@ export class Guess {
     const wrong = [];
     for (let i = 0; i < Math.max(values.length, guessed.length); i += 1) {
       if (values[i] !== guessed[i]) {
-        wrong.push(i >= values.length ? `there is no node ${i + 1}`
-          : i >= guessed.length ? `node ${i + 1} holds ${values[i]}, which you left out`
-            : `node ${i + 1} holds ${values[i]}, not ${guessed[i]}`);
+        wrong.push(
+          i >= values.length
+            ? `there is no node ${i + 1}`
+            : i >= guessed.length
+              ? `node ${i + 1} holds ${values[i]}, which you left out`
+              : `node ${i + 1} holds ${values[i]}, not ${guessed[i]}`
+        );
       }
     }
-    let said = wrong.length === 0 ? `Right: ${list.charAt(0).toLowerCase()}${list.slice(1)}.`
-      : `${list}. ${sentence(`${guessed.length === values.length ? "" : `you wrote ${guessed.length} values for its ${count} nodes; `}` +
-        `${wrong.slice(0, MOST_TOLD).join("; ")}${wrong.length > MOST_TOLD ? `; and ${wrong.length - MOST_TOLD} more` : ""}`)}.`;
+    let said =
+      wrong.length === 0
+        ? `Right: ${list.charAt(0).toLowerCase()}${list.slice(1)}.`
+        : `${list}. ${sentence(
+            `${guessed.length === values.length ? "" : `you wrote ${guessed.length} values for its ${count} nodes; `}` +
+              `${wrong.slice(0, MOST_TOLD).join("; ")}${wrong.length > MOST_TOLD ? `; and ${wrong.length - MOST_TOLD} more` : ""}`
+          )}.`;
     if (cursor !== null && actual !== null) {
-      said += cursor === actual ? ` The cursor's node is ${actual}: right.` : ` The cursor is on node ${actual}, not ${cursor}.`;
+      said +=
+        cursor === actual
+          ? ` The cursor's node is ${actual}: right.`
+          : ` The cursor is on node ${actual}, not ${cursor}.`;
     }
     return said;
   }

@@ -28,7 +28,7 @@ class Steps {
   /** @type {Step[]} */
   #steps = [];
   #open = { from: 0, taken: 0 };
-  #dropped = 0;  // steps no longer kept
+  #dropped = 0; // steps no longer kept
   #ended = false;
 
   // store: the writes (store.js); label(from, to): what was typed between
@@ -78,8 +78,15 @@ class Steps {
     const end = this.#store.end;
     if (this.#ended || end === open.from || this.#steps.length === 0) return null;
     return {
-      number: this.#dropped + this.#steps.length + 1, label: `${this.#label(open.taken, taken)} …`, start: false,
-      from: open.from, to: end, after, head, second, unfinished: true,
+      number: this.#dropped + this.#steps.length + 1,
+      label: `${this.#label(open.taken, taken)} …`,
+      start: false,
+      from: open.from,
+      to: end,
+      after,
+      head,
+      second,
+      unfinished: true,
     };
   }
 
@@ -110,9 +117,16 @@ class Steps {
     const end = this.#store.end;
     const start = this.#steps.length === 0 && this.#dropped === 0;
     const label = start ? "the program starts" : this.#label(open.taken, taken);
-    if (last && label === "" && end === open.from) return;  // input that ended before a command
+    if (last && label === "" && end === open.from) return; // input that ended before a command
     this.#steps.push({
-      number: this.#dropped + this.#steps.length + 1, label, start, from: open.from, to: end, after, head, second,
+      number: this.#dropped + this.#steps.length + 1,
+      label,
+      start,
+      from: open.from,
+      to: end,
+      after,
+      head,
+      second,
     });
     this.#open = { from: end, taken };
     this.#keep();
@@ -122,12 +136,15 @@ class Steps {
   #keep() {
     const steps = this.#steps;
     const end = this.#store.end;
-    const over = () => steps.length > KEPT.steps ||
-      (steps.length > KEPT.leastSteps && end - steps[0].from > KEPT.writes);
+    const over = () =>
+      steps.length > KEPT.steps || (steps.length > KEPT.leastSteps && end - steps[0].from > KEPT.writes);
     if (!over()) return;
     let drop = 0;
-    while (steps.length - drop > KEPT.leastSteps &&
-      (steps.length - drop > KEPT.steps * 0.9 || end - steps[drop].from > KEPT.writes * 0.9)) drop += 1;
+    while (
+      steps.length - drop > KEPT.leastSteps &&
+      (steps.length - drop > KEPT.steps * 0.9 || end - steps[drop].from > KEPT.writes * 0.9)
+    )
+      drop += 1;
     if (drop === 0) return;
     steps.splice(0, drop);
     this.#dropped += drop;
@@ -140,10 +157,10 @@ export class History {
   #steps;
   #analysis = new Analysis(this.#store);
   /** @type {Map<number, number[]>} */
-  #sites = new Map();  // a site's number: the wasm offsets of its call stack
-  #head = 0;  // the working list's sentinel, and the second list's, once known
+  #sites = new Map(); // a site's number: the wasm offsets of its call stack
+  #head = 0; // the working list's sentinel, and the second list's, once known
   #second = 0;
-  #characters = false;  // whether the nodes hold characters
+  #characters = false; // whether the nodes hold characters
   #traced = false;
 
   // label(from, to): what was typed between those offsets of the input.

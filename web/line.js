@@ -14,18 +14,20 @@
 // been drawn. The terminal lays out wide characters and tabs itself, so
 // the screen and the line stay in step.
 
-const TYPED = "\x1b[96m";  // bright cyan
+const TYPED = "\x1b[96m"; // bright cyan
 const PLAIN = "\x1b[39m";
-const HISTORY = 1000;  // lines kept for Up and Down
+const HISTORY = 1000; // lines kept for Up and Down
 
-const graphemes = typeof Intl.Segmenter === "function"
-  ? new Intl.Segmenter(undefined, { granularity: "grapheme" }) : null;
+const graphemes =
+  typeof Intl.Segmenter === "function" ? new Intl.Segmenter(undefined, { granularity: "grapheme" }) : null;
 
 // Where the character before offset at starts, and where the one at it ends.
 function before(text, at) {
   if (at === 0) return 0;
   if (graphemes) return /** @type {Intl.SegmentData} */ (graphemes.segment(text).containing(at - 1)).index;
-  return at - (at >= 2 && /[\udc00-\udfff]/.test(text[at - 1]) && /[\ud800-\udbff]/.test(text[at - 2]) ? 2 : 1);
+  return (
+    at - (at >= 2 && /[\udc00-\udfff]/.test(text[at - 1]) && /[\ud800-\udbff]/.test(text[at - 2]) ? 2 : 1)
+  );
 }
 
 function after(text, at) {
@@ -51,9 +53,23 @@ function echo(text) {
 
 // The keys that arrive as escape sequences, by their final part.
 const KEYS = {
-  "[D": "left", "OD": "left", "[C": "right", "OC": "right", "[A": "up", "OA": "up", "[B": "down",
-  "OB": "down", "[H": "home", "OH": "home", "[1~": "home", "[7~": "home", "[F": "end", "OF": "end",
-  "[4~": "end", "[8~": "end", "[3~": "delete",
+  "[D": "left",
+  "OD": "left",
+  "[C": "right",
+  "OC": "right",
+  "[A": "up",
+  "OA": "up",
+  "[B": "down",
+  "OB": "down",
+  "[H": "home",
+  "OH": "home",
+  "[1~": "home",
+  "[7~": "home",
+  "[F": "end",
+  "OF": "end",
+  "[4~": "end",
+  "[8~": "end",
+  "[3~": "delete",
 };
 // An escape sequence: CSI with its parameters, SS3 and a letter, or Alt and a key.
 const ESCAPE = /\x1b(?:\[([0-9]*)(?:;[0-9]*)*([@-~])|O(.)|[^])?/y;
@@ -77,12 +93,12 @@ export class LineEditor {
   // a line typed and ended within one paste needs no more.
   #echo = "";
   /** @type {{ line: { text: string, caret: number } } | null} */
-  #redrawing = null;  // the redraw that waits in the queue: { line }
-  #placed = false;  // whether the screen will know where the line starts
+  #redrawing = null; // the redraw that waits in the queue: { line }
+  #placed = false; // whether the screen will know where the line starts
   /** @type {Start | null} */
-  #start = null;  // where it starts: a marker on its row, and its column
+  #start = null; // where it starts: a marker on its row, and its column
   #history = [];
-  #recalled = 0;  // the line of the history shown; its length: the line being typed
+  #recalled = 0; // the line of the history shown; its length: the line being typed
   #draft = "";
 
   // hand(text): the program is handed text, or with null the end of input;
@@ -155,7 +171,7 @@ export class LineEditor {
     this.#screen.write(bytes);
     this.#placed = false;
     if (line.text !== "") {
-      this.#redrawing = null;  // one drawn before the output does not count
+      this.#redrawing = null; // one drawn before the output does not count
       this.#redraw();
     }
   }
@@ -273,7 +289,8 @@ export class LineEditor {
       if (this.#redrawing === request) this.#redrawing = null;
       const { text, caret } = line;
       // Called once the row is known to be on the screen.
-      const at = () => `\x1b[${/** @type {number} */ (this.#row()) + 1};${/** @type {Start} */ (this.#start).x + 1}H`;
+      const at = () =>
+        `\x1b[${/** @type {number} */ (this.#row()) + 1};${/** @type {Start} */ (this.#start).x + 1}H`;
       if (this.#row() === null) {
         done();
         return;

@@ -19,7 +19,7 @@ export async function programExists({ site, program }) {
   try {
     return (await fetch(`./${program}.js`, { method: "HEAD" })).ok;
   } catch {
-    return true;  // let loading it say what is wrong
+    return true; // let loading it say what is wrong
   }
 }
 
@@ -27,7 +27,10 @@ export async function programExists({ site, program }) {
 /** @param {Boot} boot */
 export async function terminalCode(boot) {
   const [{ Terminal }, { FitAddon }] = await Promise.all([
-    boot.fetched("xterm.mjs").then(() => import("./xterm.mjs")), import("./addon-fit.mjs"), boot.styled()]);
+    boot.fetched("xterm.mjs").then(() => import("./xterm.mjs")),
+    import("./addon-fit.mjs"),
+    boot.styled(),
+  ]);
   return { Terminal, FitAddon };
 }
 
@@ -41,11 +44,19 @@ export async function terminalCode(boot) {
  */
 export async function programCode({ site, program, fetched }) {
   const code = async () => {
-    const { bytes } = site.programs.some(({ name }) => name === program) ? await fetched(`${program}.wasm`)
-      : { bytes: new Uint8Array(await (await fetch(`./${program}.wasm`).then((response) => {
-        if (!response.ok) throw new Error(`${program}.wasm: ${response.status} ${response.statusText}`);
-        return response;
-      })).arrayBuffer()) };
+    const { bytes } = site.programs.some(({ name }) => name === program)
+      ? await fetched(`${program}.wasm`)
+      : {
+          bytes: new Uint8Array(
+            await (
+              await fetch(`./${program}.wasm`).then((response) => {
+                if (!response.ok)
+                  throw new Error(`${program}.wasm: ${response.status} ${response.statusText}`);
+                return response;
+              })
+            ).arrayBuffer()
+          ),
+        };
     return { bytes, module: await WebAssembly.compile(bytes) };
   };
   const [{ default: factory }, { bytes, module }] = await Promise.all([import(`./${program}.js`), code()]);
@@ -55,10 +66,13 @@ export async function programCode({ site, program, fetched }) {
 // Wide characters (emoji, CJK) laid out as Unicode 11 has them, once the
 // addon has come; without it, as xterm.js does by default.
 export function wideCharacters(terminal) {
-  import("./addon-unicode11.mjs").then(({ Unicode11Addon }) => {
-    terminal.loadAddon(new Unicode11Addon());
-    terminal.unicode.activeVersion = "11";
-  }, () => {});
+  import("./addon-unicode11.mjs").then(
+    ({ Unicode11Addon }) => {
+      terminal.loadAddon(new Unicode11Addon());
+      terminal.unicode.activeVersion = "11";
+    },
+    () => {}
+  );
 }
 
 // The picture's code (picture.js, guess.js, following.js), brought in
@@ -69,7 +83,7 @@ export function wideCharacters(terminal) {
 export class PictureCode {
   #boot;
   /** @type {(() => void)[] | null} */
-  #waiting = [];  // null once the picture's code is here or cannot come
+  #waiting = []; // null once the picture's code is here or cannot come
 
   /** @param {Boot} boot */
   constructor(boot) {
@@ -90,15 +104,20 @@ export class PictureCode {
     try {
       code = await Promise.all([import("./picture.js"), import("./guess.js"), import("./following.js")]);
     } catch (error) {
-      this.#boot.whyNot(this.#boot.site.later).then((reason) =>
-        failed(`The picture of the list cannot be drawn: ${reason ?? `${error.message}.`} The program runs without it.`));
+      this.#boot
+        .whyNot(this.#boot.site.later)
+        .then((reason) =>
+          failed(
+            `The picture of the list cannot be drawn: ${reason ?? `${error.message}.`} The program runs without it.`
+          )
+        );
     }
     try {
       if (code !== null) arrived(...code);
     } catch (error) {
       console.error(`the picture of the list failed: ${error.stack}`);
     }
-    const waiting = /** @type {(() => void)[]} */ (this.#waiting);  // null only once this is over
+    const waiting = /** @type {(() => void)[]} */ (this.#waiting); // null only once this is over
     while (waiting.length > 0) /** @type {() => void} */ (waiting.shift())();
     this.#waiting = null;
   }
@@ -113,5 +132,7 @@ let kept = false;
 export function keepForOffline({ navigator, location }) {
   if (kept || !("serviceWorker" in navigator) || !/^https?:$/.test(location.protocol)) return;
   kept = true;
-  navigator.serviceWorker.register("sw.js").catch((error) => console.warn(`offline use is not available: ${error.message}`));
+  navigator.serviceWorker
+    .register("sw.js")
+    .catch((error) => console.warn(`offline use is not available: ${error.message}`));
 }

@@ -4,17 +4,17 @@
 // program waits after it. The program's first words are its menu: when it
 // writes the menu again unchanged, the log says so in a few words instead.
 
-const MOST = 500;  // lines kept
+const MOST = 500; // lines kept
 const AGAIN = "(the menu again)";
 
 export class Log {
   #element;
-  #partial = "";  // the line being written, not yet ended
-  #block = [];  // the lines written since the program last waited
+  #partial = ""; // the line being written, not yet ended
+  #block = []; // the lines written since the program last waited
   /** @type {string[] | null} */
-  #menu = null;  // the lines the program wrote before it first waited
-  #pending = [];  // lines not yet in the log
-  #prompt = null;  // the prompt the program waits after, the last line of the log
+  #menu = null; // the lines the program wrote before it first waited
+  #pending = []; // lines not yet in the log
+  #prompt = null; // the prompt the program waits after, the last line of the log
   #decoder = new TextDecoder();
 
   constructor(element) {
@@ -33,7 +33,7 @@ export class Log {
   waiting() {
     const block = [...this.#block];
     if (this.#partial.trim() !== "") block.push(this.#partial);
-    if (block.length === 0) return;  // a blank line answered nothing: the same prompt waits
+    if (block.length === 0) return; // a blank line answered nothing: the same prompt waits
     this.#block = [];
     this.#partial = "";
     const prompt = block.at(-1);
@@ -41,7 +41,8 @@ export class Log {
       this.#menu = block.slice(0, -1);
     } else if (this.#menu.length > 2 && block.length > this.#menu.length) {
       const before = block.length - 1 - this.#menu.length;
-      if (this.#menu.every((line, i) => line === block[before + i])) block.splice(before, this.#menu.length, AGAIN);
+      if (this.#menu.every((line, i) => line === block[before + i]))
+        block.splice(before, this.#menu.length, AGAIN);
     }
     this.#add(block);
     this.#prompt = prompt ?? null;
@@ -69,7 +70,9 @@ export class Log {
   }
 
   #show() {
-    this.#element.append(...this.#pending.map((line) => Object.assign(document.createElement("p"), { textContent: line })));
+    this.#element.append(
+      ...this.#pending.map((line) => Object.assign(document.createElement("p"), { textContent: line }))
+    );
     this.#pending = [];
     while (this.#element.childElementCount > MOST) this.#element.firstElementChild.remove();
   }

@@ -29,14 +29,16 @@ export function traced(module) {
 // layout. Memory growth replaces the views: take them after the module's
 // last call.
 function fieldOf(module, layout, name) {
-  if (!layout.fields.includes(name)) throw new Error(`the contract's ${layout.fields.join(", ")} have no ${name}`);
+  if (!layout.fields.includes(name))
+    throw new Error(`the contract's ${layout.fields.join(", ")} have no ${name}`);
   return [layout.types[name] === "uint32" ? module.HEAPU32 : module.HEAP32, layout.offsets[name] >> 2];
 }
 
 // A block of the module's memory read as a layout: an object of its fields.
 function blockOf(module, layout) {
   const fields = layout.fields.map((name) => [name, ...fieldOf(module, layout, name)]);
-  return (address) => Object.fromEntries(fields.map(([name, words, at]) => [name, words[(address >> 2) + at]]));
+  return (address) =>
+    Object.fromEntries(fields.map(([name, words, at]) => [name, words[(address >> 2) + at]]));
 }
 
 // Hands the history the count notes from the address notes on, in order,
@@ -49,8 +51,12 @@ function blockOf(module, layout) {
  */
 export function readNotes(module, notes, count, history) {
   const note = LAYOUT.note;
-  const [[kinds, kind], [nodes, node], [values, value], [sites, site]] = ["kind", "node", "value", "site"]
-    .map((name) => fieldOf(module, note, name));
+  const [[kinds, kind], [nodes, node], [values, value], [sites, site]] = [
+    "kind",
+    "node",
+    "value",
+    "site",
+  ].map((name) => fieldOf(module, note, name));
   const step = note.size >> 2;
   for (let at = notes >> 2, end = at + step * count; at < end; at += step) {
     history.write(kinds[at + kind], nodes[at + node], values[at + value], sites[at + site]);
@@ -67,16 +73,22 @@ export function readNotes(module, notes, count, history) {
  */
 export function readSnapshot(module) {
   const at = module._snapshot();
-  const header = blockOf(module, LAYOUT.header)(at);  // read after the call: memory may have grown
+  const header = blockOf(module, LAYOUT.header)(at); // read after the call: memory may have grown
   const record = blockOf(module, LAYOUT.record);
   const nodes = [];
   for (let i = 0; i < header.taken; i += 1) {
-    const { position, address, number, character, next } = record(at + LAYOUT.header.size + i * LAYOUT.record.size);
+    const { position, address, number, character, next } = record(
+      at + LAYOUT.header.size + i * LAYOUT.record.size
+    );
     nodes.push({ position, address, number, character: character & 0xff, next });
   }
   return {
-    count: header.count, cursor: header.cursor, head: header.head, second: header.second,
-    characters: header.characters === 1, nodes,
+    count: header.count,
+    cursor: header.cursor,
+    head: header.head,
+    second: header.second,
+    characters: header.characters === 1,
+    nodes,
   };
 }
 
@@ -101,7 +113,8 @@ export class ContractError extends Error {
  * @returns {string[]}
  */
 export function contractFaults(module) {
-  const lacking = (names, prefix) => Object.keys(names).filter((name) => typeof module[`${prefix}${name}`] !== "function");
+  const lacking = (names, prefix) =>
+    Object.keys(names).filter((name) => typeof module[`${prefix}${name}`] !== "function");
   const unexported = lacking(EXPORTS, "_");
   if (unexported.length > 0) return [`the module has no ${unexported.join(", ")}`];
   const faults = lacking(CALLS, "").map((name) => `the page has no ${name}`);
@@ -113,7 +126,9 @@ export function contractFaults(module) {
   }
   const hex = (word) => `0x${word.toString(16).padStart(8, "0")}`;
   if (checksum.got !== checksum.value) {
-    faults.push(`${checksum.name} of its contract is ${hex(checksum.got)}, of the page's ${hex(checksum.value)}`);
+    faults.push(
+      `${checksum.name} of its contract is ${hex(checksum.got)}, of the page's ${hex(checksum.value)}`
+    );
   }
   return faults;
 }

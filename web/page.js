@@ -10,7 +10,14 @@
 import { SessionControls, keeping } from "./controls.js";
 import { connectFrame } from "./frame.js";
 import { LineEditor } from "./line.js";
-import { PictureCode, keepForOffline, programCode, programExists, terminalCode, wideCharacters } from "./loader.js";
+import {
+  PictureCode,
+  keepForOffline,
+  programCode,
+  programExists,
+  terminalCode,
+  wideCharacters,
+} from "./loader.js";
 import { Log } from "./log.js";
 import { ContractError } from "./memory.js";
 import { partsOf } from "./parts.js";
@@ -22,7 +29,7 @@ import { Sources } from "./source.js";
 import { Note, Status } from "./status.js";
 import { PageTerminal, touchKeys } from "./terminal.js";
 
-const boot = window.boot;  // from the boot script (boot.js), inline in index.html
+const boot = window.boot; // from the boot script (boot.js), inline in index.html
 const { site, program, embedded, cannotStart } = boot;
 // The program as the site lists it; undefined for the tests' copies.
 const listed = site.programs.find(({ name }) => name === program);
@@ -32,11 +39,11 @@ const reload = () => location.reload();
 const status = new Status(parts, { program, embedded, document, loaded: boot.loaded, reload });
 const { copy, download } = keeping(note, { document, navigator, framed: window.parent !== window });
 /** @type {Runner | null} */
-let current = null;  // the run (runner.js), once the program's code has come
+let current = null; // the run (runner.js), once the program's code has come
 /** @type {import("./picture.js").Picture | null} */
-let picture = null;  // the picture, once its code has come
+let picture = null; // the picture, once its code has come
 /** @type {((run: import("./run.js").Run) => import("./following.js").Following) | null} */
-let follow = null;  // and the picture's following of a run: follow(run)
+let follow = null; // and the picture's following of a run: follow(run)
 const frame = connectFrame(window, boot, parts.embed, () => current?.stands(picture?.scene ?? null) ?? null);
 
 // The cursor flag: whether the guess asks where the cursor will be. This
@@ -44,10 +51,13 @@ const frame = connectFrame(window, boot, parts.embed, () => current?.stands(pict
 const guessesCursor = listed?.cursor ?? true;
 
 async function begin() {
-  const early = [];  // lines typed before the program is ready, handed over in order once it is
-  const terminal = new PageTerminal(await terminalCode(boot), parts.terminal, { window, copy,
+  const early = []; // lines typed before the program is ready, handed over in order once it is
+  const terminal = new PageTerminal(await terminalCode(boot), parts.terminal, {
+    window,
+    copy,
     typed: (data) => (current ? current.typed(data) : waiting.feed(data)),
-    resized: () => (current?.editor ?? waiting).refresh() });
+    resized: () => (current?.editor ?? waiting).refresh(),
+  });
   const { xterm } = terminal;
   const screen = new Screen(xterm);
   const waiting = new LineEditor(xterm, screen, { hand: (text) => early.push(text), interrupt: () => {} });
@@ -57,8 +67,11 @@ async function begin() {
   // The run now, for what comes once start() below has made the first
   // (keys typed, lines handed over, the picture's code).
   const runNow = () => /** @type {Runner} */ (current);
-  const replay = new Replay(parts.replay, { type: (keys) => runNow().editor.feed(keys),
-    waiting: () => current?.waiting ?? false, over: () => current === null || current.over });
+  const replay = new Replay(parts.replay, {
+    type: (keys) => runNow().editor.feed(keys),
+    waiting: () => current?.waiting ?? false,
+    over: () => current === null || current.over,
+  });
   let code;
   try {
     code = await programCode(boot);
@@ -67,11 +80,13 @@ async function begin() {
     return;
   }
   // The sources shown beside the writes come once the program runs.
-  sources.load(code.bytes).then(() => picture?.redraw(),
-    (error) => console.error(`the program's source could not be loaded: ${error.message}`));
+  sources.load(code.bytes).then(
+    () => picture?.redraw(),
+    (error) => console.error(`the program's source could not be loaded: ${error.message}`)
+  );
   wideCharacters(xterm);
 
-  let running = false;  // whether a run has started: until then there is nothing to copy or save
+  let running = false; // whether a run has started: until then there is nothing to copy or save
   const on = {
     started() {
       status.running();
@@ -115,22 +130,32 @@ async function begin() {
     if (!embedded) xterm.focus();
     for (const text of early.splice(0)) current.hand(text);
   }
-  const controls = new SessionControls(parts.session, { window, program, note, copy, download, run: () => current,
+  const controls = new SessionControls(parts.session, {
+    window,
+    program,
+    note,
+    copy,
+    download,
+    run: () => current,
     open(lines, from) {
       start();
       replay.start(lines, from);
-    } });
+    },
+  });
 
-  later.bring(({ Picture }, { Guess }, { Following }) => {
-    const made = new Picture(program, parts.picture, { download });
-    picture = made;
-    const guess = new Guess(made, parts.guess, { cursor: guessesCursor });
-    const shown = (scene) => frame.shown(scene);
-    follow = (run) => new Following(run, { picture: made, guess, sources, shown });
-    runNow().follow(follow);
-    made.enableSaving(running);
-    runNow().draw();
-  }, (sentence) => note.offer(sentence, "Retry", reload));
+  later.bring(
+    ({ Picture }, { Guess }, { Following }) => {
+      const made = new Picture(program, parts.picture, { download });
+      picture = made;
+      const guess = new Guess(made, parts.guess, { cursor: guessesCursor });
+      const shown = (scene) => frame.shown(scene);
+      follow = (run) => new Following(run, { picture: made, guess, sources, shown });
+      runNow().follow(follow);
+      made.enableSaving(running);
+      runNow().draw();
+    },
+    (sentence) => note.offer(sentence, "Retry", reload)
+  );
   // A shared session in the address: run its lines one at a time.
   const fragment = new URLSearchParams(location.hash.slice(1)).get("lines");
   start();

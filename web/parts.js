@@ -6,7 +6,7 @@
 export function partsOf(document) {
   const part = (id) => document.getElementById(id);
   return {
-    programs: [...document.querySelectorAll("nav a")],  // the menu of programs, each with its data-program
+    programs: [...document.querySelectorAll("nav a")], // the menu of programs, each with its data-program
     status: part("status"),
     loading: part("loading"),
     again: part("again"),
@@ -14,22 +14,46 @@ export function partsOf(document) {
     note: part("note"),
     embed: { name: part("embed-name"), full: part("full-page") },
     terminal: part("terminal"),
-    keys: [...document.querySelectorAll(".keys button")],  // Ctrl-C and Ctrl-D, each with its data-key
+    keys: [...document.querySelectorAll(".keys button")], // Ctrl-C and Ctrl-D, each with its data-key
     said: part("said"),
     session: {
-      copy: part("copy"), saveSession: part("save-session"), saveInput: part("save-input"), share: part("share"),
-      open: part("open"), shared: part("shared"), link: part("share-link"), printed: part("printed-session"),
+      copy: part("copy"),
+      saveSession: part("save-session"),
+      saveInput: part("save-input"),
+      share: part("share"),
+      open: part("open"),
+      shared: part("shared"),
+      link: part("share-link"),
+      printed: part("printed-session"),
     },
-    replay: { holder: part("replay"), words: part("replay-words"), next: part("replay-next"), all: part("replay-all") },
+    replay: {
+      holder: part("replay"),
+      words: part("replay-words"),
+      next: part("replay-next"),
+      all: part("replay-all"),
+    },
     picture: {
-      figure: part("figure"), picture: part("picture"), words: part("picture-words"), said: part("picture-said"),
-      step: part("step"), write: part("write"), earlier: part("earlier"), later: part("later"),
-      previous: part("previous-write"), next: part("next-write"), svg: part("save-svg"), png: part("save-png"),
+      figure: part("figure"),
+      picture: part("picture"),
+      words: part("picture-words"),
+      said: part("picture-said"),
+      step: part("step"),
+      write: part("write"),
+      earlier: part("earlier"),
+      later: part("later"),
+      previous: part("previous-write"),
+      next: part("next-write"),
+      svg: part("save-svg"),
+      png: part("save-png"),
       source: { file: part("source-file"), code: part("source-code") },
     },
     guess: {
-      toggle: part("guess"), form: part("guessing"), question: part("guess-question"), values: part("guess-values"),
-      cursor: part("guess-cursor"), cursorField: part("guess-cursor-field"),
+      toggle: part("guess"),
+      form: part("guessing"),
+      question: part("guess-question"),
+      values: part("guess-values"),
+      cursor: part("guess-cursor"),
+      cursorField: part("guess-cursor-field"),
     },
   };
 }

@@ -31,22 +31,22 @@ export class Picture {
   /** @type {History | null} */
   #history = null;
   /** @type {Step[]} */
-  #steps = [];  // the history's, and the command in progress
+  #steps = []; // the history's, and the command in progress
   /** @type {Sources | null} */
   #sources = null;
   #characters = false;
-  #index = -1;  // the step shown
+  #index = -1; // the step shown
   /** @type {number | null} */
-  #write = null;  // its writes shown (0 before the first), or null for its result
+  #write = null; // its writes shown (0 before the first), or null for its result
   /** @type {Scene | SnapshotScene | null} */
   #scene = null;
   /** @type {Snapshot | null} */
-  #snapshot = null;  // a build without the trace: the last snapshot, drawn as it is
-  #width = 600;  // the holder's width, as it was last laid out
+  #snapshot = null; // a build without the trace: the last snapshot, drawn as it is
+  #width = 600; // the holder's width, as it was last laid out
   /** @type {{ question: string } | null} */
-  #held = null;  // a guess asked: what the picture waits on
+  #held = null; // a guess asked: what the picture waits on
   /** @type {Record<string, string> | null} */
-  #colours = null;  // the page's colours for the picture, read once a scheme
+  #colours = null; // the page's colours for the picture, read once a scheme
   #listing;
   #download;
 
@@ -61,9 +61,12 @@ export class Picture {
     this.#listing = new Listing(parts.source);
     this.#download = download;
     const moves = {
-      ArrowUp: () => this.#go(this.#index - 1), ArrowDown: () => this.#go(this.#index + 1),
-      Home: () => this.#go(0), End: () => this.#go(Infinity),
-      ArrowLeft: () => this.#step(-1), ArrowRight: () => this.#step(1),
+      ArrowUp: () => this.#go(this.#index - 1),
+      ArrowDown: () => this.#go(this.#index + 1),
+      Home: () => this.#go(0),
+      End: () => this.#go(Infinity),
+      ArrowLeft: () => this.#step(-1),
+      ArrowRight: () => this.#step(1),
     };
     parts.earlier.addEventListener("click", moves.ArrowUp);
     parts.later.addEventListener("click", moves.ArrowDown);
@@ -208,7 +211,9 @@ export class Picture {
     const last = this.#index === steps.length - 1;
     earlier.disabled = this.#index <= 0;
     later.disabled = this.#index < 0 || last;
-    previous.disabled = this.#index < 0 || (this.#index === 0 && this.#write === 0) ||
+    previous.disabled =
+      this.#index < 0 ||
+      (this.#index === 0 && this.#write === 0) ||
       (this.#index === 0 && this.#write === null && steps[0].to === steps[0].from);
     next.disabled = this.#index < 0 || (last && this.#write === null);
   }
@@ -222,16 +227,24 @@ export class Picture {
       words.textContent = scene.words;
       return;
     }
-    const history = /** @type {History} */ (this.#history);  // one is followed once a step is shown
+    const history = /** @type {History} */ (this.#history); // one is followed once a step is shown
     const steps = this.#steps;
-    const context = { history, steps, sources: this.#sources, program: this.#program, characters: this.#characters };
+    const context = {
+      history,
+      steps,
+      sources: this.#sources,
+      program: this.#program,
+      characters: this.#characters,
+    };
     const scene = sceneOf(context, this.#index, this.#write);
     this.#scene = scene;
     if (this.#held) {
       // The list as the step found it, and the question.
       const before = sceneOf(context, this.#index, 0);
       const unmarked = before.nodes.map((node) => ({ ...node, mark: undefined }));
-      picture.replaceChildren(this.#draw({ ...before, write: null, link: null, released: [], nodes: unmarked }));
+      picture.replaceChildren(
+        this.#draw({ ...before, write: null, link: null, released: [], nodes: unmarked })
+      );
       told.textContent = `Step ${count(scene.step.number)}: ${scene.step.label}, waiting for your guess`;
       where.textContent = "";
       words.textContent = `${before.words.split(" Before ")[0]} ${this.#held.question}`;
@@ -244,12 +257,15 @@ export class Picture {
     const { step } = scene;
     const present = this.#index === steps.length - 1;
     const dropped = history.dropped > 0 ? `; the ${count(history.dropped)} before it are no longer kept` : "";
-    told.textContent = `Step ${count(step.number)} of ${count(history.dropped + steps.length)}: ` +
+    told.textContent =
+      `Step ${count(step.number)} of ${count(history.dropped + steps.length)}: ` +
       `${step.start ? "the program starts" : step.label}${present ? "" : " (the program is at the last)"}` +
       `${this.#index === 0 ? dropped : ""}`;
     where.textContent = scene.ended
       ? `${step.writes === 0 ? "No writes" : `${count(step.writes)} write${step.writes === 1 ? "" : "s"}`}: the command's result`
-      : scene.write ? `Write ${count(scene.write.number)} of ${count(step.writes)}` : "Before its first write";
+      : scene.write
+        ? `Write ${count(scene.write.number)} of ${count(step.writes)}`
+        : "Before its first write";
     words.textContent = scene.words;
     said.textContent = scene.said;
     this.#listing.show(scene, this.#sources);
@@ -259,8 +275,12 @@ export class Picture {
   // The scene as SVG, as wide as the figure, in the page's colours.
   #draw(scene) {
     this.#colours ??= colours(this.#parts.picture);
-    return drawn(scene, { width: this.#width, program: this.#program, characters: this.#characters,
-      colours: this.#colours });
+    return drawn(scene, {
+      width: this.#width,
+      program: this.#program,
+      characters: this.#characters,
+      colours: this.#colours,
+    });
   }
 
   // Saves the picture shown: as SVG, or as PNG at twice its size.

@@ -9,8 +9,8 @@ export class Replay {
   #waiting;
   #over;
   #lines = [];
-  #given = 0;  // how many have been handed over
-  #all = false;  // Run to end was pressed
+  #given = 0; // how many have been handed over
+  #all = false; // Run to end was pressed
 
   // parts: the holder, its words, and the buttons next and all. type(keys)
   // types keys at the terminal's line editor, Enter as a carriage return;
@@ -55,7 +55,9 @@ export class Replay {
     this.#given += 1;
     this.#type(line.endsWith("\n") ? `${line.slice(0, -1)}\r` : line);
     const last = this.#given === this.#lines.length;
-    this.#tell(`Line ${this.#given} of ${this.#lines.length} handed over${last ? ": that was the last; type on." : "."}`);
+    this.#tell(
+      `Line ${this.#given} of ${this.#lines.length} handed over${last ? ": that was the last; type on." : "."}`
+    );
   }
 
   #tell(words) {

@@ -17,20 +17,20 @@ export class Run {
   /** @type {Module | null} */
   #module = null;
   /** @type {(Uint8Array | null)[]} */
-  #queue = [];  // lines handed over and not yet read (null: the end of input), from #first on
+  #queue = []; // lines handed over and not yet read (null: the end of input), from #first on
   #first = 0;
   /** @type {{ size: number, resolve: (bytes: Uint8Array) => void } | null} */
-  #reader = null;  // the read that waits: { size, resolve }
+  #reader = null; // the read that waits: { size, resolve }
   /** @type {{ at: number, bytes: Uint8Array }[]} */
-  #input = [];  // every byte handed over, in parts
-  #handed = 0;  // how many
+  #input = []; // every byte handed over, in parts
+  #handed = 0; // how many
   #decoder = new TextDecoder();
   #on;
   #ready;
   #siteOf;
   over = false;
   /** @type {Step | null} */
-  inProgress = null;  // the command the program waits in the middle of, as far as it has gone
+  inProgress = null; // the command the program waits in the middle of, as far as it has gone
   /** @type {History} */
   history;
   /** @type {RunRecord} */
@@ -55,17 +55,26 @@ export class Run {
     this.#ready = ready;
     this.#siteOf = siteOf;
     this.history = new History((from, to) => this.#label(from, to));
-    this.record = { program, output: [], errors: [], status: null, waiting: false, typed: false,
-      snapshots: [], writes: (from, to) => this.#writes(from, to) };
+    this.record = {
+      program,
+      output: [],
+      errors: [],
+      status: null,
+      waiting: false,
+      typed: false,
+      snapshots: [],
+      writes: (from, to) => this.#writes(from, to),
+    };
     let started = false;
     /** @type {ModuleHooks} */
     const hooks = {
-      pageRead: (size) => new Promise((resolve) => {
-        if (this.over) return;  // a run that is over waits for good
-        this.#reader = { size, resolve };
-        // A program that writes a lot waits here for the terminal to draw it.
-        this.#ready(() => this.#serve());
-      }),
+      pageRead: (size) =>
+        new Promise((resolve) => {
+          if (this.over) return; // a run that is over waits for good
+          this.#reader = { size, resolve };
+          // A program that writes a lot waits here for the terminal to draw it.
+          this.#ready(() => this.#serve());
+        }),
       pageWrite: (bytes, error) => {
         if (this.over) return;
         (error ? this.record.errors : this.record.output).push(bytes);
@@ -76,9 +85,11 @@ export class Run {
         this.#on.output(bytes, error);
       },
       pageEnd: (status) => this.end(status),
-      traceWrites: (notes, count) => readNotes(/** @type {Module} */ (this.#module), notes, count, this.history),
+      traceWrites: (notes, count) =>
+        readNotes(/** @type {Module} */ (this.#module), notes, count, this.history),
       traceSite: (site) => this.history.site(site >>> 0),
-      traceCommand: (taken, after, head, second) => this.history.command(taken >>> 0, after, head >>> 0, second >>> 0),
+      traceCommand: (taken, after, head, second) =>
+        this.history.command(taken >>> 0, after, head >>> 0, second >>> 0),
       // Before the program starts: a module not built for the page's
       // contract fails the run, and the throw keeps its main from running.
       onRuntimeInitialized: () => {
@@ -89,12 +100,13 @@ export class Run {
         throw error;
       },
       instantiateWasm: (imports, receive) => {
-        WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code))
+        WebAssembly.instantiate(code, imports)
+          .then((instance) => receive(instance, code))
           .catch((error) => this.#fail(error));
         return {};
       },
     };
-    this.#module = /** @type {Module} */ (hooks);  // the factory makes the module of what it is handed
+    this.#module = /** @type {Module} */ (hooks); // the factory makes the module of what it is handed
     factory(hooks).catch((error) => this.#fail(error));
   }
 
@@ -203,15 +215,19 @@ export class Run {
     this.inProgress = history.inProgress(this.#handed, snapshot.count - snapshot.cursor);
     if (!history.traced || unchanged) return;
     const faults = history.check(snapshot);
-    if (faults.length > 0) console.error(`the trace does not match the program's memory: ${faults.join("; ")}`);
+    if (faults.length > 0)
+      console.error(`the trace does not match the program's memory: ${faults.join("; ")}`);
   }
 
   // What was typed between two offsets of the input, on one line, cut
   // short. Steps are labelled in order, so what comes before from is let go.
   #label(from, to) {
     const parts = this.#input.filter(({ at, bytes }) => at < to && at + bytes.length > from);
-    const text = parts.map(({ at, bytes }) => this.#decoder.decode(bytes.subarray(Math.max(0, from - at), to - at))).join("");
-    while (this.#input.length > 0 && this.#input[0].at + this.#input[0].bytes.length <= from) this.#input.shift();
+    const text = parts
+      .map(({ at, bytes }) => this.#decoder.decode(bytes.subarray(Math.max(0, from - at), to - at)))
+      .join("");
+    while (this.#input.length > 0 && this.#input[0].at + this.#input[0].bytes.length <= from)
+      this.#input.shift();
     const words = text.trim().split(/\s+/).join(" ");
     return words.length > 40 ? `${words.slice(0, 39)}…` : words;
   }
@@ -224,7 +240,13 @@ export class Run {
     const writes = [];
     for (let n = from; n < Math.min(to, this.history.end); n += 1) {
       const { kind, node, value, site } = this.history.store.writeAt(n);
-      writes.push({ kind, node, value, site: this.#siteOf(this.history.stackOf(site)), stack: this.history.stackOf(site) });
+      writes.push({
+        kind,
+        node,
+        value,
+        site: this.#siteOf(this.history.stackOf(site)),
+        stack: this.history.stackOf(site),
+      });
     }
     return writes;
   }

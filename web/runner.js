@@ -12,7 +12,7 @@ import { Session } from "./session.js";
 /** @import { Following } from "./following.js" */
 /** @import { ModuleFactory } from "./types.js" */
 
-const BACKLOG = 1 << 20;  // bytes of output the terminal may have to draw before the program reads on
+const BACKLOG = 1 << 20; // bytes of output the terminal may have to draw before the program reads on
 const encoder = new TextEncoder();
 
 export class Runner {
@@ -36,7 +36,9 @@ export class Runner {
   constructor({ program, factory, module }, { terminal, screen, log, sources, later, on }) {
     log.clear();
     const run = new Run({
-      program, factory, code: module,
+      program,
+      factory,
+      code: module,
       ready: (go) => screen.whenBelow(BACKLOG, () => later.after(go)),
       siteOf: (stack) => sources.siteOf(stack),
       on: {
@@ -45,10 +47,11 @@ export class Runner {
           this.#session.output(bytes);
           this.#editor.output(bytes);
         },
-        started: () => screen.then((done) => {
-          if (!run.over) on.started();
-          done();
-        }),
+        started: () =>
+          screen.then((done) => {
+            if (!run.over) on.started();
+            done();
+          }),
         waiting: () => {
           this.draw();
           log.waiting();

@@ -14,7 +14,15 @@ import { WRITE } from "./memory.js";
 // of the nodes the step changed, each with a neighbour on either side.
 // The values told of a list (to a guess, or a page around this one) go up
 // to `told`.
-export const SHOWN = Object.freeze({ whole: 24, first: 12, last: 5, changed: 8, apart: 12, released: 12, told: 1000 });
+export const SHOWN = Object.freeze({
+  whole: 24,
+  first: 12,
+  last: 5,
+  changed: 8,
+  apart: 12,
+  released: 12,
+  told: 1000,
+});
 
 export const count = (n) => n.toLocaleString("en");
 const some = (n, what) => `${count(n)} ${what}${n === 1 ? "" : "s"}`;
@@ -44,7 +52,9 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
   const { head } = step;
   // The second list's heads: the one it had as the step began, and the
   // one it has once it is over (a merge makes a new one).
-  const seconds = new Set([steps[index - 1]?.second ?? step.second, step.second].filter((address) => address !== 0));
+  const seconds = new Set(
+    [steps[index - 1]?.second ?? step.second, step.second].filter((address) => address !== 0)
+  );
   const walked = analysis.walk(view, head);
   const { nodes, positionOf } = walked;
 
@@ -65,7 +75,8 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
     }
   }
   for (const second of seconds) if (summary.made.has(second) || touched.has(second)) touched.add(second);
-  const current = !ended && write > 0 ? { ...store.writeAt(at - 1), number: write, of: step.to - step.from } : null;
+  const current =
+    !ended && write > 0 ? { ...store.writeAt(at - 1), number: write, of: step.to - step.from } : null;
 
   // The cursor: where the step left it, once it is over; before, where it
   // stood when the step began.
@@ -81,7 +92,8 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
     for (const node of summary.made) if (positionOf(node)) wanted.push(positionOf(node));
     wanted.push(...firstPositions(summary.changed, positionOf, SHOWN.changed));
   } else if (current) {
-    for (const node of [current.node, current.kind === WRITE.link ? current.value >>> 0 : 0]) if (positionOf(node)) wanted.push(positionOf(node));
+    for (const node of [current.node, current.kind === WRITE.link ? current.value >>> 0 : 0])
+      if (positionOf(node)) wanted.push(positionOf(node));
   }
   const drawn = pick(nodes.length, cursor, wanted);
   const marks = new Map();
@@ -89,7 +101,11 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
     const addresses = new Set(drawn.map((position) => nodes[position - 1]));
     for (const node of summary.made) marks.set(node, { mark: "added" });
     summary.changed.forEach((node, i) => {
-      if (addresses.has(node)) marks.set(node, { mark: "changed", was: { number: summary.wasNumber[i], character: summary.wasCharacter[i] } });
+      if (addresses.has(node))
+        marks.set(node, {
+          mark: "changed",
+          was: { number: summary.wasNumber[i], character: summary.wasCharacter[i] },
+        });
     });
   } else if (current) {
     if (current.kind === WRITE.made) marks.set(current.node, { mark: "added" });
@@ -102,14 +118,24 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
   }
   const shown = drawn.map((position) => {
     const address = nodes[position - 1];
-    return { position, address, number: view.number(address), character: view.character(address), ...marks.get(address) };
+    return {
+      position,
+      address,
+      number: view.number(address),
+      character: view.character(address),
+      ...marks.get(address),
+    };
   });
-  const changedHidden = ended ? summary.changed.length - shown.filter((node) => node.mark === "changed").length : 0;
+  const changedHidden = ended
+    ? summary.changed.length - shown.filter((node) => node.mark === "changed").length
+    : 0;
 
   // Nodes apart from the chain that the step has made or written to, in
   // the chains they form, with where each last one links.
   const apart = [];
-  const away = [...touched].filter((address) => view.live(address) && !positionOf(address) && address !== head);
+  const away = [...touched].filter(
+    (address) => view.live(address) && !positionOf(address) && address !== head
+  );
   const awaySet = new Set(away);
   const pointed = new Set(away.map((address) => view.next(address)));
   for (const root of away.filter((address) => !pointed.has(address))) {
@@ -118,14 +144,23 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
     let more = 0;
     for (; node !== 0 && awaySet.has(node); node = view.next(node)) {
       if (run.length < SHOWN.apart) {
-        run.push({ address: node, number: view.number(node), character: view.character(node),
-          head: seconds.has(node) ? "the second list's head" : null, ...marks.get(node) });
+        run.push({
+          address: node,
+          number: view.number(node),
+          character: view.character(node),
+          head: seconds.has(node) ? "the second list's head" : null,
+          ...marks.get(node),
+        });
       } else {
         more += 1;
       }
       awaySet.delete(node);
     }
-    apart.push({ nodes: run, more, linksTo: node === 0 ? "none" : positionOf(node) ? `node ${count(positionOf(node))}` : "a node" });
+    apart.push({
+      nodes: run,
+      more,
+      linksTo: node === 0 ? "none" : positionOf(node) ? `node ${count(positionOf(node))}` : "a node",
+    });
   }
 
   // Released: by the write just made, or, once the step is over, every
@@ -133,20 +168,40 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
   let released = [];
   let releasedMore = 0;
   if (current?.kind === WRITE.released) {
-    released = [{ address: current.node, number: view.number(current.node), character: view.character(current.node) }];
+    released = [
+      { address: current.node, number: view.number(current.node), character: view.character(current.node) },
+    ];
   } else if (ended) {
     released = summary.released.slice(0, SHOWN.released);
     releasedMore = summary.released.length - released.length;
   }
 
   const link = current?.kind === WRITE.link ? { from: current.node, to: current.value >>> 0 } : null;
-  const site = current ? sources?.siteOf(history.stackOf(current.site)) ?? null : null;
+  const site = current ? (sources?.siteOf(history.stackOf(current.site)) ?? null) : null;
   const describe = describer({ head, seconds, view, positionOf, made, characters });
-  const changedList = summary.made.size + summary.released.length + summary.changed.length + summary.links > 0;
+  const changedList =
+    summary.made.size + summary.released.length + summary.changed.length + summary.links > 0;
   const scene = {
-    program, characters, head, count: nodes.length, cursor, moved, nodes: shown, apart, released, releasedMore,
-    values: nodes.slice(0, SHOWN.told).map((node) => view.number(node)), changedList,
-    changedHidden, link, write: current, site, ended, at, position: write, seconds,
+    program,
+    characters,
+    head,
+    count: nodes.length,
+    cursor,
+    moved,
+    nodes: shown,
+    apart,
+    released,
+    releasedMore,
+    values: nodes.slice(0, SHOWN.told).map((node) => view.number(node)),
+    changedList,
+    changedHidden,
+    link,
+    write: current,
+    site,
+    ended,
+    at,
+    position: write,
+    seconds,
     step: { ...step, index, writes: step.to - step.from },
   };
   return Object.assign(scene, wordsOf(scene, summary, describe, current));
@@ -159,15 +214,36 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
  * @returns {SnapshotScene}
  */
 export function snapshotScene(taken, program) {
-  const wanted = taken.count <= SHOWN.whole ? taken.nodes
-    : taken.nodes.filter(({ position }) => position <= SHOWN.first || position > taken.count - SHOWN.last ||
-      Math.abs(position - taken.cursor) <= 1);
-  const values = taken.nodes.slice(0, 3).map((node) => node.number).join(", ");
+  const wanted =
+    taken.count <= SHOWN.whole
+      ? taken.nodes
+      : taken.nodes.filter(
+          ({ position }) =>
+            position <= SHOWN.first ||
+            position > taken.count - SHOWN.last ||
+            Math.abs(position - taken.cursor) <= 1
+        );
+  const values = taken.nodes
+    .slice(0, 3)
+    .map((node) => node.number)
+    .join(", ");
   return {
-    program, count: taken.count, cursor: taken.cursor, moved: false, nodes: wanted, apart: [], released: [],
-    releasedMore: 0, changedHidden: 0, link: null, write: null, ended: true,
-    words: taken.count === 0 ? "The list is empty: its head node links to none."
-      : `The list holds ${count(taken.count)} nodes after its head node: ${values}${taken.count > 3 ? ", …" : ""}.`,
+    program,
+    count: taken.count,
+    cursor: taken.cursor,
+    moved: false,
+    nodes: wanted,
+    apart: [],
+    released: [],
+    releasedMore: 0,
+    changedHidden: 0,
+    link: null,
+    write: null,
+    ended: true,
+    words:
+      taken.count === 0
+        ? "The list is empty: its head node links to none."
+        : `The list holds ${count(taken.count)} nodes after its head node: ${values}${taken.count > 3 ? ", …" : ""}.`,
   };
 }
 
@@ -207,12 +283,15 @@ function pick(n, cursor, wanted) {
 // Names a node as a sentence can: the head, a node of the chain by its
 // position, a node the step made, or one apart from the list.
 function describer({ head, seconds, view, positionOf, made, characters }) {
-  const value = (address) => characters && view.character(address) !== 0
-    ? `${view.number(address)} and ${characterText(view.character(address))}` : String(view.number(address));
+  const value = (address) =>
+    characters && view.character(address) !== 0
+      ? `${view.number(address)} and ${characterText(view.character(address))}`
+      : String(view.number(address));
   return (address) => {
     if (address === 0) return "none";
     if (address === head) return "the head node";
-    if (seconds.has(address)) return made.has(address) ? "the second list's new head node" : "the second list's head node";
+    if (seconds.has(address))
+      return made.has(address) ? "the second list's new head node" : "the second list's head node";
     if (made.has(address)) return made.size === 1 ? "the new node" : `the new node holding ${value(address)}`;
     if (positionOf(address)) return `node ${count(positionOf(address))}`;
     return `the node holding ${value(address)}, apart from the list`;
@@ -228,37 +307,53 @@ export function siteWords(site) {
 export function writeWords(write, describe, characters) {
   const was = write.before;
   switch (write.kind) {
-  case WRITE.made:
-    return `a new node is made, holding 0${characters ? " and '\\0'" : ""}, linked to none`;
-  case WRITE.number:
-    return `${describe(write.node)}'s number becomes ${write.value} (it was ${was})`;
-  case WRITE.character:
-    return `${describe(write.node)}'s character becomes ${characterText(write.value & 0xff)} (it was ${characterText(was & 0xff)})`;
-  case WRITE.link:
-    return `${describe(write.node)} links to ${describe(write.value >>> 0)}`;
-  default:
-    return `${describe(write.node)} is released`;
+    case WRITE.made:
+      return `a new node is made, holding 0${characters ? " and '\\0'" : ""}, linked to none`;
+    case WRITE.number:
+      return `${describe(write.node)}'s number becomes ${write.value} (it was ${was})`;
+    case WRITE.character:
+      return `${describe(write.node)}'s character becomes ${characterText(write.value & 0xff)} (it was ${characterText(was & 0xff)})`;
+    case WRITE.link:
+      return `${describe(write.node)} links to ${describe(write.value >>> 0)}`;
+    default:
+      return `${describe(write.node)} is released`;
   }
 }
 
 function wordsOf(scene, summary, describe, write) {
   const { count: n, cursor, nodes, characters } = scene;
-  const value = (node) => characters && node.character !== 0 ? `${node.number} and ${characterText(node.character)}` : String(node.number);
+  const value = (node) =>
+    characters && node.character !== 0
+      ? `${node.number} and ${characterText(node.character)}`
+      : String(node.number);
   let list;
   if (n === 0) {
     list = "The list is empty: its head node links to none.";
   } else {
     const values = nodes.map(value);
-    const few = n <= 10 ? values.join(", ") : `${values.slice(0, 3).join(", ")}, …, ${values.slice(-3).join(", ")}`;
+    const few =
+      n <= 10 ? values.join(", ") : `${values.slice(0, 3).join(", ")}, …, ${values.slice(-3).join(", ")}`;
     list = `The list holds ${some(n, "node")} after its head node: ${few}.`;
   }
-  const where = cursor === null ? "" : cursor === 0 ? " The cursor is on no node." : ` The cursor is on node ${count(cursor)} of ${count(n)}.`;
+  const where =
+    cursor === null
+      ? ""
+      : cursor === 0
+        ? " The cursor is on no node."
+        : ` The cursor is on node ${count(cursor)} of ${count(n)}.`;
   const { step } = scene;
   const label = step.start ? "the program's start" : step.label;
   if (!scene.ended) {
-    if (!write) return { words: `${list}${where} Before ${label}, whose first write comes next.`, said: `Before ${label}.` };
+    if (!write)
+      return {
+        words: `${list}${where} Before ${label}, whose first write comes next.`,
+        said: `Before ${label}.`,
+      };
     const what = `${siteWords(scene.site)}${writeWords(write, describe, characters)}`;
-    return { words: `${list}${where} Write ${write.number} of ${write.of} of ${label}: ${what}.`, said: brief(`${what}.`) };
+    return {
+      words: `${list}${where} Write ${write.number} of ${write.of} of ${label}: ${what}.`,
+      said: brief(`${what}.`),
+    };
   }
   const did = [];
   const added = nodes.filter((node) => node.mark === "added");
@@ -266,23 +361,39 @@ function wordsOf(scene, summary, describe, write) {
   const madeCount = summary.made.size - heads.length;
   if (heads.includes(scene.head)) did.push("made the head node");
   if (heads.some((address) => address !== scene.head)) did.push("made the second list's head node");
-  if (madeCount > 0) did.push(`added ${some(madeCount, "node")}${added.length === madeCount && madeCount <= 5 ? ` (${added.map(value).join(", ")})` : ""}`);
+  if (madeCount > 0)
+    did.push(
+      `added ${some(madeCount, "node")}${added.length === madeCount && madeCount <= 5 ? ` (${added.map(value).join(", ")})` : ""}`
+    );
   if (summary.changed.length > 0) {
-    const shown = nodes.filter((node) => node.mark === "changed").slice(0, 5)
-      .map((node) => `node ${count(node.position)} from ${value({ ...node, ...node.was })} to ${value(node)}`);
+    const shown = nodes
+      .filter((node) => node.mark === "changed")
+      .slice(0, 5)
+      .map(
+        (node) => `node ${count(node.position)} from ${value({ ...node, ...node.was })} to ${value(node)}`
+      );
     const rest = summary.changed.length - shown.length;
-    did.push(`changed ${some(summary.changed.length, "value")}${shown.length > 0 ? ` (${shown.join(", ")}${rest > 0 ? `, and ${count(rest)} more` : ""})` : ""}`);
+    did.push(
+      `changed ${some(summary.changed.length, "value")}${shown.length > 0 ? ` (${shown.join(", ")}${rest > 0 ? `, and ${count(rest)} more` : ""})` : ""}`
+    );
   }
   const removed = summary.released.filter((node) => !scene.seconds.has(node.address));
   if (removed.length < summary.released.length) did.push("released the second list's head node");
   if (removed.length > 0) {
     const shown = removed.slice(0, 5).map(value);
-    did.push(`removed ${some(removed.length, "node")} (${shown.join(", ")}${removed.length > 5 ? ", …" : ""})`);
+    did.push(
+      `removed ${some(removed.length, "node")} (${shown.join(", ")}${removed.length > 5 ? ", …" : ""})`
+    );
   }
-  if (summary.madeAndReleased > 0) did.push(`made and released ${some(summary.madeAndReleased, "node")} of its own`);
+  if (summary.madeAndReleased > 0)
+    did.push(`made and released ${some(summary.madeAndReleased, "node")} of its own`);
   if (scene.moved) did.push("moved the cursor");
-  const done = did.length === 0 ? "changed nothing in the list"
-    : did.length > 1 ? `${did.slice(0, -1).join(", ")} and ${did.at(-1)}` : did[0];
+  const done =
+    did.length === 0
+      ? "changed nothing in the list"
+      : did.length > 1
+        ? `${did.slice(0, -1).join(", ")} and ${did.at(-1)}`
+        : did[0];
   const subject = step.start ? "The program's start" : `The command ${label}`;
   return { words: `${list}${where} ${subject} ${done}.`, said: brief(`${subject} ${done}.`) };
 }

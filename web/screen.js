@@ -14,7 +14,7 @@ export class Screen {
   #terminal;
   #queue = [];
   #busy = false;
-  #pending = 0;  // bytes queued, or handed to the terminal and not yet drawn
+  #pending = 0; // bytes queued, or handed to the terminal and not yet drawn
   #waiting = [];
 
   /** @param {Terminal} terminal */
@@ -50,10 +50,12 @@ export class Screen {
         continue;
       }
       this.#busy = true;
-      this.#terminal.write("", () => item(() => {
-        this.#busy = false;
-        this.#next();
-      }));
+      this.#terminal.write("", () =>
+        item(() => {
+          this.#busy = false;
+          this.#next();
+        })
+      );
     }
   }
 

@@ -6,8 +6,8 @@
 // fragment, or a file.
 
 export class Session {
-  #parts = [];  // the text, in parts
-  #typed = [];  // the bytes typed, in parts
+  #parts = []; // the text, in parts
+  #typed = []; // the bytes typed, in parts
   #decoder = new TextDecoder();
 
   output(bytes) {
@@ -46,8 +46,11 @@ export class Session {
 // The bytes of lines typed, compressed for a link's fragment: deflate, then
 // base64url.
 export async function packed(bytes) {
-  const compressed = new Uint8Array(await new Response(new Blob([bytes]).stream()
-    .pipeThrough(new CompressionStream("deflate-raw"))).arrayBuffer());
+  const compressed = new Uint8Array(
+    await new Response(
+      new Blob([bytes]).stream().pipeThrough(new CompressionStream("deflate-raw"))
+    ).arrayBuffer()
+  );
   let text = "";
   for (const byte of compressed) text += String.fromCharCode(byte);
   return btoa(text).replaceAll("+", "-").replaceAll("/", "_").replace(/=+$/, "");
@@ -58,8 +61,11 @@ export async function unpacked(fragment) {
   if (!/^[A-Za-z0-9_-]*$/.test(fragment)) throw new Error("it is not base64url");
   const text = atob(fragment.replaceAll("-", "+").replaceAll("_", "/"));
   const compressed = Uint8Array.from(text, (character) => character.charCodeAt(0));
-  return new Uint8Array(await new Response(new Blob([compressed]).stream()
-    .pipeThrough(new DecompressionStream("deflate-raw"))).arrayBuffer());
+  return new Uint8Array(
+    await new Response(
+      new Blob([compressed]).stream().pipeThrough(new DecompressionStream("deflate-raw"))
+    ).arrayBuffer()
+  );
 }
 
 // The lines of typed bytes, as they were handed over, each with its line

@@ -15,18 +15,29 @@
 // side of the contract, contract.js).
 // usage: node site.mjs SITE_JSON NODE_MODULES PROGRAMS_DIR SOURCE_DIR OUT_DIR MADE_DIR
 import { createHash } from "node:crypto";
-import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import {
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  readFileSync,
+  readdirSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { deflateSync } from "node:zlib";
 
 const [listed, modules, programs, tree, out, made] = process.argv.slice(2);
 const source = path.dirname(listed);
-const pageFile = (name) => (existsSync(path.join(source, name)) ? path.join(source, name) : path.join(made, name));
+const pageFile = (name) =>
+  existsSync(path.join(source, name)) ? path.join(source, name) : path.join(made, name);
 const site = JSON.parse(readFileSync(listed, "utf8"));
 const { programs: table } = JSON.parse(readFileSync(path.join(tree, "programs.json"), "utf8"));
 for (const { name } of table) {
-  if (!new RegExp(site["program name"]).test(name)) throw new Error(`programs.json: "${name}" is no name for a program`);
+  if (!new RegExp(site["program name"]).test(name))
+    throw new Error(`programs.json: "${name}" is no name for a program`);
 }
 // The page's modules that come first (for the first prompt) or later.
 const coming = (when) => Object.keys(site.page).filter((file) => site.page[file] === when);
@@ -51,16 +62,19 @@ const write = async (from, name) => {
 
 const sizes = {};
 await Promise.all([
-  ...Object.keys(site.page).filter((file) => file !== "index.html").map(async (name) => {
-    sizes[name] = await write(pageFile(name), name);
-  }),
+  ...Object.keys(site.page)
+    .filter((file) => file !== "index.html")
+    .map(async (name) => {
+      sizes[name] = await write(pageFile(name), name);
+    }),
   ...Object.entries(site.terminal).map(async ([name, from]) => {
     sizes[name] = await write(path.join(modules, from), name);
   }),
 ]);
 const shown = table.map(({ name, sources }) => sources.map((file) => `${name}/${file}`));
 for (const [i, { name: program }] of table.entries()) {
-  for (const name of [`${program}.wasm`, `${program}.wasm.map`]) sizes[name] = copy(path.join(programs, name), name);
+  for (const name of [`${program}.wasm`, `${program}.wasm.map`])
+    sizes[name] = copy(path.join(programs, name), name);
   sizes[`${program}.js`] = await write(path.join(programs, `${program}.js`), `${program}.js`);
   for (const file of shown[i]) {
     mkdirSync(path.join(out, path.dirname(file)), { recursive: true });
@@ -96,8 +110,14 @@ writeFileSync(path.join(out, "index.html"), page);
 
 // The service worker, with every file of the site and a version made of
 // their contents.
-const files = (folder) => readdirSync(folder, { withFileTypes: true }).flatMap((entry) => entry.isDirectory()
-  ? files(path.join(folder, entry.name)) : [path.relative(out, path.join(folder, entry.name))]).sort();
+const files = (folder) =>
+  readdirSync(folder, { withFileTypes: true })
+    .flatMap((entry) =>
+      entry.isDirectory()
+        ? files(path.join(folder, entry.name))
+        : [path.relative(out, path.join(folder, entry.name))]
+    )
+    .sort();
 const kept = files(out).filter((file) => file !== "sw.js");
 const version = createHash("sha256");
 for (const file of kept) version.update(file).update(readFileSync(path.join(out, file)));
@@ -110,8 +130,13 @@ writeFileSync(path.join(out, "sw.js"), worker);
 // sentence, where a word in backquotes is a key to type.
 function menu(indent) {
   const escaped = (text) => text.replace(/[&<>"]/g, (character) => `&#${character.charCodeAt(0)};`);
-  return table.map(({ name, sentence }) => `${indent}<li><a href="?program=${name}" data-program="${name}">${name}</a>\n` +
-    `${indent}  <span class="about">${escaped(sentence).replace(/`([^`]+)`/g, "<kbd>$1</kbd>")}</span></li>`).join("\n");
+  return table
+    .map(
+      ({ name, sentence }) =>
+        `${indent}<li><a href="?program=${name}" data-program="${name}">${name}</a>\n` +
+        `${indent}  <span class="about">${escaped(sentence).replace(/`([^`]+)`/g, "<kbd>$1</kbd>")}</span></li>`
+    )
+    .join("\n");
 }
 
 // The app's icon as a PNG of size x size: the head node and two nodes
@@ -126,7 +151,11 @@ function icon(size) {
     }
   };
   paint(0, 0, 1, 1, [0x11, 0x14, 0x17]);
-  for (const [x, colour] of [[5, [0xb8, 0xc2, 0xcc]], [25, [0x7c, 0xc4, 0xff]], [45, [0x7c, 0xc4, 0xff]]]) {
+  for (const [x, colour] of [
+    [5, [0xb8, 0xc2, 0xcc]],
+    [25, [0x7c, 0xc4, 0xff]],
+    [45, [0x7c, 0xc4, 0xff]],
+  ]) {
     paint(x / 64, 24 / 64, (x + 14) / 64, 40 / 64, colour);
     paint((x + 2.5) / 64, 26.5 / 64, (x + 11.5) / 64, 37.5 / 64, [0x1b, 0x20, 0x26]);
   }
@@ -151,7 +180,11 @@ function icon(size) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(size, 0);
   header.writeUInt32BE(size, 4);
-  header.set([8, 6, 0, 0, 0], 8);  // 8 bits, RGBA
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk("IHDR", header),
-    chunk("IDAT", deflateSync(pixels)), chunk("IEND", Buffer.alloc(0))]);
+  header.set([8, 6, 0, 0, 0], 8); // 8 bits, RGBA
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", header),
+    chunk("IDAT", deflateSync(pixels)),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
 }

@@ -55,7 +55,7 @@ function decode(mappings) {
 // of its code section, from start to end.
 function bodies(bytes) {
   const data = new Uint8Array(bytes);
-  let at = 8;  // the magic number and the version
+  let at = 8; // the magic number and the version
   const number = () => {
     let value = 0;
     let shift = 0;
@@ -131,7 +131,7 @@ export class Sources {
   #files;
   /** @type {ReadMap | null} */
   #map = null;
-  #texts = new Map();  // file: its lines
+  #texts = new Map(); // file: its lines
   /** @type {Promise<void> | null} */
   #loading = null;
 
@@ -149,15 +149,19 @@ export class Sources {
   // bytes, or a promise of them.
   load(code) {
     this.#loading ??= (async () => {
-      if (this.#files.length === 0) return;  // a program whose sources the site does not keep
+      if (this.#files.length === 0) return; // a program whose sources the site does not keep
       const functions = bodies(await code);
       const map = await (await fetch(`./${this.#program}.wasm.map`)).json();
-      const wanted = map.sources.map((name) => this.#files.find((file) => name === file || name.endsWith(`/${file}`)) ?? null);
-      await Promise.all(this.#files.map(async (file) => {
-        const response = await fetch(`./${file}`);
-        if (!response.ok) throw new Error(`${file}: ${response.status}`);
-        this.#texts.set(file, (await response.text()).split("\n"));
-      }));
+      const wanted = map.sources.map(
+        (name) => this.#files.find((file) => name === file || name.endsWith(`/${file}`)) ?? null
+      );
+      await Promise.all(
+        this.#files.map(async (file) => {
+          const response = await fetch(`./${file}`);
+          if (!response.ok) throw new Error(`${file}: ${response.status}`);
+          this.#texts.set(file, (await response.text()).split("\n"));
+        })
+      );
       this.#map = { ...decode(map.mappings), wanted, functions };
     })();
     return this.#loading;
@@ -191,7 +195,10 @@ export class Sources {
     const [{ file, line }, ...outer] = calls;
     const lines = this.#texts.get(file);
     return {
-      file, line, text: lines[line - 1] ?? "", function: functionAt(lines, line),
+      file,
+      line,
+      text: lines[line - 1] ?? "",
+      function: functionAt(lines, line),
       callers: outer.map((call) => functionAt(this.#texts.get(call.file), call.line).name),
     };
   }

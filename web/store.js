@@ -39,7 +39,12 @@ class Nodes {
   fields(address) {
     const slot = slotOf(address);
     return slot < this.live.length
-      ? { number: this.number[slot], character: this.character[slot], next: this.next[slot], live: this.live[slot] === 1 }
+      ? {
+          number: this.number[slot],
+          character: this.character[slot],
+          next: this.next[slot],
+          live: this.live[slot] === 1,
+        }
       : { number: 0, character: 0, next: 0, live: false };
   }
 }
@@ -75,7 +80,13 @@ class Log {
   // The write numbered n.
   at(n) {
     const i = n - this.first;
-    return { kind: this.kind[i], node: this.node[i], value: this.value[i], before: this.before[i], site: this.site[i] };
+    return {
+      kind: this.kind[i],
+      node: this.node[i],
+      value: this.value[i],
+      before: this.before[i],
+      site: this.site[i],
+    };
   }
 
   // The kind and the node of the write numbered n, read without making an
@@ -138,17 +149,17 @@ export class View {
   // they look at the overlay only when it holds something.
   number(address) {
     const fields = this.#overlay.size > 0 && this.#overlay.get(address);
-    return fields ? fields.number : this.#nodes.number[slotOf(address)] ?? 0;
+    return fields ? fields.number : (this.#nodes.number[slotOf(address)] ?? 0);
   }
 
   character(address) {
     const fields = this.#overlay.size > 0 && this.#overlay.get(address);
-    return fields ? fields.character : this.#nodes.character[slotOf(address)] ?? 0;
+    return fields ? fields.character : (this.#nodes.character[slotOf(address)] ?? 0);
   }
 
   next(address) {
     const fields = this.#overlay.size > 0 && this.#overlay.get(address);
-    return fields ? fields.next : this.#nodes.next[slotOf(address)] ?? 0;
+    return fields ? fields.next : (this.#nodes.next[slotOf(address)] ?? 0);
   }
 
   live(address) {
@@ -213,13 +224,21 @@ export function chain(view, head, most = Infinity, each = null) {
   const arrays = view.arrays;
   if (arrays) {
     const { next, live } = arrays;
-    for (let node = next[head >>> 3]; node !== 0 && addresses.length < bound && live[node >>> 3] === 1; node = next[node >>> 3]) {
+    for (
+      let node = next[head >>> 3];
+      node !== 0 && addresses.length < bound && live[node >>> 3] === 1;
+      node = next[node >>> 3]
+    ) {
       addresses.push(node);
       if (each) each(node, addresses.length);
     }
     return addresses;
   }
-  for (let node = view.next(head); node !== 0 && addresses.length < bound && view.live(node); node = view.next(node)) {
+  for (
+    let node = view.next(head);
+    node !== 0 && addresses.length < bound && view.live(node);
+    node = view.next(node)
+  ) {
     addresses.push(node);
     if (each) each(node, addresses.length);
   }
@@ -255,11 +274,14 @@ export class Store {
   write(kind, node, value, site) {
     const nodes = this.#nodes;
     const slot = slotOf(node);
-    if (kind === WRITE.released && nodes.live[slot] !== 1) return;  // a block that is not a node
+    if (kind === WRITE.released && nodes.live[slot] !== 1) return; // a block that is not a node
     nodes.room(node);
     let before = 0;
     if (kind === WRITE.made) {
-      if (nodes.live.length > slot && (nodes.number[slot] !== 0 || nodes.next[slot] !== 0 || nodes.character[slot] !== 0)) {
+      if (
+        nodes.live.length > slot &&
+        (nodes.number[slot] !== 0 || nodes.next[slot] !== 0 || nodes.character[slot] !== 0)
+      ) {
         this.#log.reused.set(this.#log.end, nodes.fields(node));
       }
       nodes.number[slot] = 0;

@@ -7,8 +7,21 @@
 // touch screen, buttons stand in for Ctrl-C and Ctrl-D (touchKeys).
 
 const THEMES = Object.freeze({
-  light: { background: "#ffffff", foreground: "#15191d", cursor: "#15191d", cursorAccent: "#ffffff", selectionBackground: "#b3d1f0", brightCyan: "#005f87" },
-  dark: { background: "#000000", foreground: "#e6e6e6", cursor: "#e6e6e6", cursorAccent: "#000000", selectionBackground: "#3a5068" },
+  light: {
+    background: "#ffffff",
+    foreground: "#15191d",
+    cursor: "#15191d",
+    cursorAccent: "#ffffff",
+    selectionBackground: "#b3d1f0",
+    brightCyan: "#005f87",
+  },
+  dark: {
+    background: "#000000",
+    foreground: "#e6e6e6",
+    cursor: "#e6e6e6",
+    cursorAccent: "#000000",
+    selectionBackground: "#3a5068",
+  },
 });
 const LIGHT = "(prefers-color-scheme: light)";
 const STILL = "(prefers-reduced-motion: reduce)";
@@ -18,10 +31,10 @@ const STILL = "(prefers-reduced-motion: reduce)";
 
 export class PageTerminal {
   /** @type {Terminal} */
-  xterm;  // the xterm.js Terminal
+  xterm; // the xterm.js Terminal
   /** @type {FitAddon} */
   #fit;
-  #leaving = false;  // Escape was pressed: the next Tab leaves the terminal
+  #leaving = false; // Escape was pressed: the next Tab leaves the terminal
   #fitting = false;
 
   // code: xterm.js's Terminal and FitAddon (loader.js); element: where it
@@ -37,8 +50,13 @@ export class PageTerminal {
   constructor({ Terminal, FitAddon }, element, { window, copy, typed, resized }) {
     const media = (query) => window.matchMedia(query);
     const theme = () => THEMES[media(LIGHT).matches ? "light" : "dark"];
-    const terminal = new Terminal({ convertEol: true, cursorBlink: !media(STILL).matches, scrollback: 10000,
-      allowProposedApi: true, theme: theme() });
+    const terminal = new Terminal({
+      convertEol: true,
+      cursorBlink: !media(STILL).matches,
+      scrollback: 10000,
+      allowProposedApi: true,
+      theme: theme(),
+    });
     this.xterm = terminal;
     this.#fit = new FitAddon();
     terminal.loadAddon(this.#fit);

@@ -32,7 +32,9 @@ if (write) {
   console.log(`${files.length} files checked, ${changed.length} not formatted`);
   if (changed.length > 0) {
     const command = ["node", process.argv[1], "--write", source, ...changed];
-    console.log(`Format them with: ${command.map((word) => (/^[\w./@:=-]+$/.test(word) ? word : `'${word}'`)).join(" ")}`);
+    console.log(
+      `Format them with: ${command.map((word) => (/^[\w./@:=-]+$/.test(word) ? word : `'${word}'`)).join(" ")}`
+    );
   }
   process.exitCode = changed.length === 0 ? 0 : 1;
 }

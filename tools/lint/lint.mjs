@@ -14,7 +14,7 @@ const source = path.resolve(given);
 const rules = {
   "no-undef": "error",
   "no-unused-vars": ["error", { args: "after-used", caughtErrors: "none" }],
-  eqeqeq: "error",
+  "eqeqeq": "error",
   "no-unreachable": "error",
   "no-dupe-keys": "error",
   "no-self-assign": "error",
@@ -33,11 +33,23 @@ const eslint = new ESLint({
     // The page's boot script, which runs before the modules, as a script.
     { files: ["web/boot.js"], languageOptions: { sourceType: "script" } },
     // What emscripten's --pre-js code finds around it.
-    { files: ["web/test/failing-*.js"], languageOptions: { sourceType: "script", globals: { Module: "writable" } } },
+    {
+      files: ["web/test/failing-*.js"],
+      languageOptions: { sourceType: "script", globals: { Module: "writable" } },
+    },
     // Scripts that run on Node, and drive a browser whose pages they
     // hand functions to.
-    { files: ["web/test/**/*.mjs", "bench/*.mjs", "cmake/*.mjs", "tools/**/*.mjs", "web/*.mjs", "web/watch/*.mjs"],
-      languageOptions: { globals: { ...globals.node, ...globals.browser } } },
+    {
+      files: [
+        "web/test/**/*.mjs",
+        "bench/*.mjs",
+        "cmake/*.mjs",
+        "tools/**/*.mjs",
+        "web/*.mjs",
+        "web/watch/*.mjs",
+      ],
+      languageOptions: { globals: { ...globals.node, ...globals.browser } },
+    },
   ],
 });
 

@@ -20,7 +20,10 @@ import { launch, serve } from "./serve.mjs";
 
 const [site, extra, source, ...wanted] = process.argv.slice(2);
 const folder = path.join(path.dirname(fileURLToPath(import.meta.url)), "groups");
-const groups = readdirSync(folder).filter((name) => name.endsWith(".mjs")).map((name) => name.slice(0, -4)).sort();
+const groups = readdirSync(folder)
+  .filter((name) => name.endsWith(".mjs"))
+  .map((name) => name.slice(0, -4))
+  .sort();
 const unknown = wanted.filter((name) => !groups.includes(name));
 if (unknown.length > 0) {
   console.log(`no group named ${unknown.join(", ")}; the groups are ${groups.join(", ")}`);

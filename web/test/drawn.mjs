@@ -26,9 +26,12 @@ export function pictureOf(page) {
     if (!svg) return null;
     const number = (element, name) => Number(element.getAttribute(name));
     const nodeOf = (node) => ({
-      position: number(node, "data-position"), number: number(node, "data-number"),
-      character: number(node, "data-character"), change: node.getAttribute("data-change"),
-      sign: node.querySelector(".sign")?.textContent ?? null, written: node.hasAttribute("data-written"),
+      position: number(node, "data-position"),
+      number: number(node, "data-number"),
+      character: number(node, "data-character"),
+      change: node.getAttribute("data-change"),
+      sign: node.querySelector(".sign")?.textContent ?? null,
+      written: node.hasAttribute("data-written"),
       text: [...node.querySelectorAll("text:not(.sign):not(.was)")].map((text) => text.textContent).join(" "),
     });
     const label = svg.querySelector(".cursor");
@@ -40,14 +43,22 @@ export function pictureOf(page) {
       over = box !== undefined && x >= box.x && x <= box.x + box.width;
     }
     return {
-      count: number(svg, "data-count"), cursor, cursorOverItsNode: over,
+      count: number(svg, "data-count"),
+      cursor,
+      cursorOverItsNode: over,
       nodes: [...svg.querySelectorAll(".node[data-position]:not(.apart):not(.removed)")].map(nodeOf),
-      more: [...svg.querySelectorAll("text.more")].map((text) => Number(text.textContent.replace(/[^0-9]/g, ""))),
+      more: [...svg.querySelectorAll("text.more")].map((text) =>
+        Number(text.textContent.replace(/[^0-9]/g, ""))
+      ),
       apart: [...svg.querySelectorAll(".node.apart")].map(nodeOf),
       removed: [...svg.querySelectorAll(".node.removed")].map(nodeOf),
-      set: svg.querySelectorAll(".link.set").length, setSigns: svg.querySelectorAll(".set-sign").length,
+      set: svg.querySelectorAll(".link.set").length,
+      setSigns: svg.querySelectorAll(".set-sign").length,
       styled: (svg.querySelector("style")?.textContent ?? "").includes(".added"),
-      changedMore: [...svg.querySelectorAll("text.label")].map((text) => text.textContent).find((text) => text.endsWith(" more changed")) ?? null,
+      changedMore:
+        [...svg.querySelectorAll("text.label")]
+          .map((text) => text.textContent)
+          .find((text) => text.endsWith(" more changed")) ?? null,
       elements: svg.querySelectorAll("*").length,
       words: document.getElementById("picture-words").textContent,
       said: document.getElementById("picture-said").textContent,
@@ -66,21 +77,28 @@ export function pictureFaults(picture, expected, what) {
   if (picture === null) return [`${what}: there is no picture`];
   const faults = [];
   const { nodes, cursor } = expected;
-  if (picture.count !== nodes.length) faults.push(`${what}: the picture counts ${picture.count} nodes, not ${nodes.length}`);
-  if (picture.cursor !== cursor) faults.push(`${what}: the picture's cursor is on node ${picture.cursor}, not ${cursor}`);
-  if (!picture.cursorOverItsNode) faults.push(`${what}: the cursor's label should stand over node ${picture.cursor}`);
+  if (picture.count !== nodes.length)
+    faults.push(`${what}: the picture counts ${picture.count} nodes, not ${nodes.length}`);
+  if (picture.cursor !== cursor)
+    faults.push(`${what}: the picture's cursor is on node ${picture.cursor}, not ${cursor}`);
+  if (!picture.cursorOverItsNode)
+    faults.push(`${what}: the cursor's label should stand over node ${picture.cursor}`);
   if (nodes.length <= 24 && picture.nodes.length !== nodes.length) {
     faults.push(`${what}: the picture draws ${picture.nodes.length} of ${nodes.length} nodes`);
   }
   const left = picture.more.reduce((sum, n) => sum + n, 0);
   if (picture.nodes.length + left !== picture.count) {
-    faults.push(`${what}: ${picture.nodes.length} nodes drawn and ${left} more make ${picture.nodes.length + left}, not ${picture.count}`);
+    faults.push(
+      `${what}: ${picture.nodes.length} nodes drawn and ${left} more make ${picture.nodes.length + left}, not ${picture.count}`
+    );
   }
   for (const node of picture.nodes) {
     const [number, character] = nodes[node.position - 1] ?? [];
     if (node.number !== number || node.character !== character) {
-      faults.push(`${what}: node ${node.position} shows ${node.number} and ${node.character}, ` +
-        `not ${number} and ${character}`);
+      faults.push(
+        `${what}: node ${node.position} shows ${node.number} and ${node.character}, ` +
+          `not ${number} and ${character}`
+      );
       break;
     }
   }
@@ -102,7 +120,7 @@ export async function traceFaults(page, program, what) {
     const [before, after] = window.run.snapshots;
     return { before, after, writes: before && after ? window.run.writes(before.end, after.end) : [] };
   });
-  if (!before || !after || writes === null) return [];  // none, or some no longer kept
+  if (!before || !after || writes === null) return []; // none, or some no longer kept
   const faults = [];
   for (const write of writes) {
     if (write.site === null) {
@@ -111,7 +129,9 @@ export async function traceFaults(page, program, what) {
     }
     const name = write.site.function.name;
     if (!METHODS[program].includes(name)) {
-      faults.push(`${what}: a write was made in ${name}, at ${write.site.file} line ${write.site.line}, not in the list's methods`);
+      faults.push(
+        `${what}: a write was made in ${name}, at ${write.site.file} line ${write.site.line}, not in the list's methods`
+      );
       break;
     }
   }
@@ -132,17 +152,26 @@ export async function traceFaults(page, program, what) {
     else if (kind === WRITE.released) nodes.delete(address);
   }
   const replayed = [];
-  for (let at = node(after.snapshot.head).next; at && replayed.length <= after.snapshot.count; at = nodes.get(at)?.next) {
+  for (
+    let at = node(after.snapshot.head).next;
+    at && replayed.length <= after.snapshot.count;
+    at = nodes.get(at)?.next
+  ) {
     const { number, character, next } = nodes.get(at) ?? {};
     replayed.push({ address: at, number, character, next });
   }
   const expected = chainOf(after.snapshot);
   const differs = (a, b) => JSON.stringify(a) !== JSON.stringify(b);
   if (differs(replayed, expected)) {
-    const at = Math.max(0, expected.findIndex((node, i) => differs(node, replayed[i])));
+    const at = Math.max(
+      0,
+      expected.findIndex((node, i) => differs(node, replayed[i]))
+    );
     const around = (nodes) => JSON.stringify(nodes.slice(at, at + 3));
-    faults.push(`${what}: the writes applied to the list before give ${replayed.length} nodes, from node ${at + 1} ` +
-      `${around(replayed)}; the program's list has ${expected.length}, from node ${at + 1} ${around(expected)}`);
+    faults.push(
+      `${what}: the writes applied to the list before give ${replayed.length} nodes, from node ${at + 1} ` +
+        `${around(replayed)}; the program's list has ${expected.length}, from node ${at + 1} ${around(expected)}`
+    );
   }
   return faults;
 }
@@ -155,7 +184,12 @@ function listed(program, output) {
 
 // Waits until the page has the sources that each write's line comes from.
 export function sourced(page) {
-  return until(page, () => window.run.writes(0, 1)[0]?.site, null, "the page should find the source line of each write");
+  return until(
+    page,
+    () => window.run.writes(0, 1)[0]?.site,
+    null,
+    "the page should find the source line of each write"
+  );
 }
 
 // Types the session, and after each line holds the picture against the
@@ -171,14 +205,17 @@ export async function typeSessionWatched(t, page, program, input, faults) {
     const what = `after line ${line + 1}, ${JSON.stringify(typed.slice(0, 40))}`;
     const picture = await pictureOf(page);
     faults.push(...pictureFaults(picture, states[line], what));
-    faults.push(...await traceFaults(page, program, what));
+    faults.push(...(await traceFaults(page, program, what)));
     const { output } = await runOf(page);
     const values = listed(program, output.subarray(before));
-    if (listing.test(typed) && values.length > 0 && picture !== null) {  // read as a command, not an answer
+    if (listing.test(typed) && values.length > 0 && picture !== null) {
+      // read as a command, not an answer
       const drawn = picture.nodes.map((node) => node.number);
       const shown = picture.nodes.map((node) => values[node.position - 1]);
       if (values.length !== picture.count || shown.join() !== drawn.join()) {
-        faults.push(`after line ${line + 1}: the picture shows ${drawn.join(", ")}, the program listed ${values.join(", ")}`);
+        faults.push(
+          `after line ${line + 1}: the picture shows ${drawn.join(", ")}, the program listed ${values.join(", ")}`
+        );
       }
     }
     before = output.length;

@@ -8,10 +8,10 @@ import { spawnSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 
-export const WAIT = 30_000;  // ms for the page to get where it should
-const LIMIT = 120_000;  // ms for a check
+export const WAIT = 30_000; // ms for the page to get where it should
+const LIMIT = 120_000; // ms for a check
 const MOST_FAILURES = 3;
-const LONG_LINE = 200;  // a longer line is pasted, not typed
+const LONG_LINE = 200; // a longer line is pasted, not typed
 
 export class Stop extends Error {}
 
@@ -35,9 +35,19 @@ export class Checks {
   // expected), and any of Playwright's context options.
   async check(name, body, limit = LIMIT) {
     const contexts = [];
-    const open = async ({ viewport = { width: 1000, height: 800 }, touch, program, failing, ...more } = {}) => {
+    const open = async ({
+      viewport = { width: 1000, height: 800 },
+      touch,
+      program,
+      failing,
+      ...more
+    } = {}) => {
       const context = await this.browser.newContext({
-        viewport, hasTouch: touch, isMobile: touch, permissions: ["clipboard-read", "clipboard-write"], ...more,
+        viewport,
+        hasTouch: touch,
+        isMobile: touch,
+        permissions: ["clipboard-read", "clipboard-write"],
+        ...more,
       });
       contexts.push(context);
       const page = await context.newPage();
@@ -80,7 +90,9 @@ export class Checks {
   // What oracle.py answers, given input on its standard input.
   ask(args, input = "") {
     const run = spawnSync("python3", [path.join(this.source, "web", "test", "oracle.py"), ...args], {
-      input, maxBuffer: 1 << 28, env: { ...process.env, PYTHONPATH: path.join(this.source, "tests", "drivers") },
+      input,
+      maxBuffer: 1 << 28,
+      env: { ...process.env, PYTHONPATH: path.join(this.source, "tests", "drivers") },
     });
     if (run.status !== 0) throw new Error(`oracle.py ${args.join(" ")} failed: ${run.stderr}`);
     return JSON.parse(run.stdout);
@@ -103,8 +115,16 @@ export class Checks {
   compare(got, expected, status, what = "the output") {
     const faults = [];
     if (Buffer.compare(expected, got.output) !== 0) {
-      faults.push(this.ask(["difference"], JSON.stringify({
-        expected: expected.toString("base64"), got: got.output.toString("base64"), what })));
+      faults.push(
+        this.ask(
+          ["difference"],
+          JSON.stringify({
+            expected: expected.toString("base64"),
+            got: got.output.toString("base64"),
+            what,
+          })
+        )
+      );
     }
     if (got.status !== status) faults.push(`exit status: expected ${status}, got ${got.status}`);
     return faults;
@@ -137,8 +157,9 @@ export async function fromSession(page, button) {
 
 // Waits until the program waits for input or has ended; true if it waits.
 export async function settled(page, timeout = WAIT) {
-  await page.waitForFunction(() => window.run && (window.run.waiting || window.run.status !== null),
-    null, { timeout });
+  await page.waitForFunction(() => window.run && (window.run.waiting || window.run.status !== null), null, {
+    timeout,
+  });
   return page.evaluate(() => window.run.status === null);
 }
 
@@ -148,22 +169,32 @@ export function ended(page, timeout = WAIT) {
 
 // The rows of the screen as they read, blanks at their ends dropped.
 export function rows(page) {
-  return page.evaluate(() => [...document.querySelectorAll(".xterm-rows > div")]
-    .map((row) => row.textContent.replace(/\u00a0/g, " ").trimEnd()));
+  return page.evaluate(() =>
+    [...document.querySelectorAll(".xterm-rows > div")].map((row) =>
+      row.textContent.replace(/\u00a0/g, " ").trimEnd()
+    )
+  );
 }
 
 // Waits until the screen's last row that is not blank is the one given.
 export async function lastRow(page, expected, what) {
   try {
-    await page.waitForFunction((row) => {
-      const shown = [...document.querySelectorAll(".xterm-rows > div")]
-        .map((div) => div.textContent.replace(/\u00a0/g, " ").trimEnd()).filter((text) => text !== "");
-      return shown.at(-1) === row;
-    }, expected, { timeout: 10_000 });
+    await page.waitForFunction(
+      (row) => {
+        const shown = [...document.querySelectorAll(".xterm-rows > div")]
+          .map((div) => div.textContent.replace(/\u00a0/g, " ").trimEnd())
+          .filter((text) => text !== "");
+        return shown.at(-1) === row;
+      },
+      expected,
+      { timeout: 10_000 }
+    );
   } catch {
     const shown = (await rows(page)).filter((text) => text !== "");
-    throw new Error(`${what}: the last row should read ${JSON.stringify(expected)}, ` +
-      `it reads ${JSON.stringify(shown.at(-1))}`);
+    throw new Error(
+      `${what}: the last row should read ${JSON.stringify(expected)}, ` +
+        `it reads ${JSON.stringify(shown.at(-1))}`
+    );
   }
 }
 
@@ -191,15 +222,22 @@ export async function paste(page, text) {
   await page.evaluate((data) => {
     const transfer = new DataTransfer();
     transfer.setData("text/plain", data);
-    document.querySelector(".xterm-helper-textarea")
-      .dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
+    document
+      .querySelector(".xterm-helper-textarea")
+      .dispatchEvent(
+        new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true })
+      );
   }, text);
 }
 
 // Text that no key types, as an input method composes it.
 export async function compose(page, text) {
   const session = await page.context().newCDPSession(page);
-  await session.send("Input.imeSetComposition", { text, selectionStart: text.length, selectionEnd: text.length });
+  await session.send("Input.imeSetComposition", {
+    text,
+    selectionStart: text.length,
+    selectionEnd: text.length,
+  });
   await session.send("Input.insertText", { text });
   await session.detach();
 }

@@ -19,8 +19,12 @@ try {
     await waiting();
   }
   // The last line typed is on the screen, and so is the picture of its work.
-  await page.waitForFunction(() => [...document.querySelectorAll(".xterm-rows > div")]
-    .some((row) => row.textContent.trimEnd().endsWith("e 3")) && document.querySelector("#picture svg .added"));
+  await page.waitForFunction(
+    () =>
+      [...document.querySelectorAll(".xterm-rows > div")].some((row) =>
+        row.textContent.trimEnd().endsWith("e 3")
+      ) && document.querySelector("#picture svg .added")
+  );
   await page.evaluate(() => window.scrollTo(0, 0));
   await page.screenshot({ path: file });
 } finally {

@@ -7,10 +7,19 @@ import path from "node:path";
 import { gzipSync } from "node:zlib";
 import { chromium } from "playwright-core";
 
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript",
-                ".css": "text/css", ".wasm": "application/wasm", ".map": "application/json",
-                ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml", ".png": "image/png",
-                ".cpp": "text/plain; charset=utf-8", ".h": "text/plain; charset=utf-8" };
+const TYPES = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".mjs": "text/javascript",
+  ".css": "text/css",
+  ".wasm": "application/wasm",
+  ".map": "application/json",
+  ".webmanifest": "application/manifest+json",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
+  ".cpp": "text/plain; charset=utf-8",
+  ".h": "text/plain; charset=utf-8",
+};
 
 // The site as hosts get it wrong, each under a folder of its own:
 // /wrong-type/ sends .js and .mjs as application/octet-stream,
@@ -51,9 +60,12 @@ export function serve(folders, { compress = false } = {}) {
       else name = name.startsWith(`${host.folder}/`) ? name.slice(host.folder.length + 1) : null;
     }
     const relative = name === null ? ".." : path.normalize(name === "" ? "index.html" : name);
-    const file = relative.startsWith("..") || path.isAbsolute(relative) || relative === host.missing ? undefined
-      : folders.map((folder) => path.join(folder, relative))
-        .find((candidate) => existsSync(candidate) && statSync(candidate).isFile());
+    const file =
+      relative.startsWith("..") || path.isAbsolute(relative) || relative === host.missing
+        ? undefined
+        : folders
+            .map((folder) => path.join(folder, relative))
+            .find((candidate) => existsSync(candidate) && statSync(candidate).isFile());
     if (!file) {
       response.writeHead(404).end();
       return;
@@ -74,8 +86,11 @@ export function serve(folders, { compress = false } = {}) {
     if (host.hold?.test(relative)) (held[first] ??= []).push(send);
     else send();
   });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1",
-    () => resolve({ server, address: `http://127.0.0.1:${server.address().port}/` })));
+  return new Promise((resolve) =>
+    server.listen(0, "127.0.0.1", () =>
+      resolve({ server, address: `http://127.0.0.1:${server.address().port}/` })
+    )
+  );
 }
 
 // Chromium from the setting CHROMIUM, else from the path.
@@ -100,7 +115,13 @@ function chromiumPath() {
 export function launch() {
   return chromium.launch({
     executablePath: chromiumPath(),
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync"],
+    args: [
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
   });
 }

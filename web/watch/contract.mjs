@@ -13,7 +13,7 @@ import path from "node:path";
 const [given, out] = process.argv.slice(2);
 const contract = JSON.parse(readFileSync(given, "utf8"));
 const TYPES = { int32: "std::int32_t", uint32: "std::uint32_t" };
-const WORD = 4;  // bytes of each field
+const WORD = 4; // bytes of each field
 
 function fail(why) {
   console.error(`${given}: ${why}`);
@@ -36,12 +36,20 @@ const sorted = (object) => Object.entries(object).sort(([a], [b]) => (a < b ? -1
 // before, so that a C++ struct of them has no padding.
 const layouts = sorted(contract.layouts).map(([name, { fields }]) => {
   named("the layout", [name]);
-  named(`a field of ${name}`, fields.map((field) => field.name));
-  for (const field of fields) if (!TYPES[field.type]) fail(`${name}.${field.name} has the type "${field.type}", not int32 or uint32`);
-  return { name, size: WORD * fields.length,
-    fields: fields.map((field, i) => ({ name: field.name, type: field.type, offset: WORD * i })) };
+  named(
+    `a field of ${name}`,
+    fields.map((field) => field.name)
+  );
+  for (const field of fields)
+    if (!TYPES[field.type]) fail(`${name}.${field.name} has the type "${field.type}", not int32 or uint32`);
+  return {
+    name,
+    size: WORD * fields.length,
+    fields: fields.map((field, i) => ({ name: field.name, type: field.type, offset: WORD * i })),
+  };
 });
-const parameters = (functions) => Object.fromEntries(sorted(functions).map(([name, { parameters: list }]) => [name, list]));
+const parameters = (functions) =>
+  Object.fromEntries(sorted(functions).map(([name, { parameters: list }]) => [name, list]));
 const writes = Object.fromEntries(Object.entries(contract.writes).sort(([, a], [, b]) => a - b));
 const calls = parameters(contract.calls);
 const exported = parameters(contract.exports);
@@ -49,17 +57,24 @@ named("the function", [...Object.keys(calls), ...Object.keys(exported)]);
 
 // What both sides must agree on (not the words about it), and its checksum:
 // the first four bytes of its SHA-256.
-const terms = { writes, layouts: layouts.map(({ name, fields }) => [name, fields.map((f) => [f.name, f.type])]),
-  calls, exports: exported };
+const terms = {
+  writes,
+  layouts: layouts.map(({ name, fields }) => [name, fields.map((f) => [f.name, f.type])]),
+  calls,
+  exports: exported,
+};
 const checksum = createHash("sha256").update(JSON.stringify(terms)).digest().readUInt32BE(0);
 const hex = `0x${checksum.toString(16).padStart(8, "0")}`;
 
 // The words that contract() gives: the checksum, then each layout's size
 // and its fields' offsets, the layouts in the order of their names.
-const table = [{ name: "the checksum", value: checksum }, ...layouts.flatMap(({ name, size, fields }) => [
-  { name: `the size of a ${name}`, value: size },
-  ...fields.map((field) => ({ name: `the offset of ${name}.${field.name}`, value: field.offset })),
-])];
+const table = [
+  { name: "the checksum", value: checksum },
+  ...layouts.flatMap(({ name, size, fields }) => [
+    { name: `the size of a ${name}`, value: size },
+    ...fields.map((field) => ({ name: `the offset of ${name}.${field.name}`, value: field.offset })),
+  ]),
+];
 
 const made = "Made by the build from web/watch/contract.json (web/watch/contract.mjs):";
 const capital = (name) => name[0].toUpperCase() + name.slice(1);
@@ -81,19 +96,29 @@ inline constexpr std::uint32_t checksum = ${hex}U;
 
 // What a write to a node did.
 enum class Write : std::int32_t {
-${Object.entries(writes).map(([name, number]) => `    ${name} = ${number},`).join("\n")}
+${Object.entries(writes)
+  .map(([name, number]) => `    ${name} = ${number},`)
+  .join("\n")}
 };
-${layouts.map(({ name, size, fields }) => `
+${layouts
+  .map(
+    ({ name, size, fields }) => `
 // ${name}: ${contract.layouts[name].about}.
 // Its size in bytes, and each field's offset in bytes and its type.
 namespace ${name} {
 inline constexpr std::size_t size = ${size};
-${fields.map((field) => `namespace ${field.name} {
+${fields
+  .map(
+    (field) => `namespace ${field.name} {
 inline constexpr std::size_t offset = ${field.offset};
 using type = ${TYPES[field.type]};
-}  // namespace ${field.name}`).join("\n")}
+}  // namespace ${field.name}`
+  )
+  .join("\n")}
 }  // namespace ${name}
-`).join("")}
+`
+  )
+  .join("")}
 // The words of contract(), as the structs given lay the layouts out: the
 // checksum, then each layout's size and its fields' offsets, the layouts
 // in the order of their names.
@@ -101,8 +126,13 @@ template <${layouts.map(({ name }) => `class ${capital(name)}`).join(", ")}>
 constexpr std::array<std::uint32_t, ${table.length}> table() {
     return {
         checksum,
-${layouts.map(({ name, fields }) => [`sizeof(${capital(name)})`, ...fields.map((field) => `offsetof(${capital(name)}, ${field.name})`)]
-    .map((word) => `        static_cast<std::uint32_t>(${word}),`).join("\n")).join("\n")}
+${layouts
+  .map(({ name, fields }) =>
+    [`sizeof(${capital(name)})`, ...fields.map((field) => `offsetof(${capital(name)}, ${field.name})`)]
+      .map((word) => `        static_cast<std::uint32_t>(${word}),`)
+      .join("\n")
+  )
+  .join("\n")}
     };
 }
 
@@ -124,9 +154,17 @@ export const WRITE = frozen(${json(writes)});
 // bytes, its fields in order, and each field's offset in bytes and type
 // (int32 or uint32).
 export const LAYOUT = frozen({
-${layouts.map(({ name, size, fields }) => `  ${name}: { size: ${size}, fields: ${json(fields.map((field) => field.name))},
+${layouts
+  .map(
+    ({
+      name,
+      size,
+      fields,
+    }) => `  ${name}: { size: ${size}, fields: ${json(fields.map((field) => field.name))},
     offsets: ${json(Object.fromEntries(fields.map((field) => [field.name, field.offset])))},
-    types: ${json(Object.fromEntries(fields.map((field) => [field.name, field.type])))} },`).join("\n")}
+    types: ${json(Object.fromEntries(fields.map((field) => [field.name, field.type])))} },`
+  )
+  .join("\n")}
 });
 
 // The functions the module calls on the page (Module.NAME), and those of

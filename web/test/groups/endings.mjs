@@ -4,19 +4,26 @@
 import { ended, lastRow, paste, runOf, settled } from "../harness.mjs";
 
 export default async function endings(t) {
-  await t.check("out-of-memory-at-the-maximum", async (faults, open) => {
-    const page = await open({ program: "linkedlist_small_memory" });
-    await paste(page, "e 1\n".repeat(40_000));
-    await ended(page, 120_000);
-    const { output, status } = await runOf(page);
-    const trailer = "\n Out of memory\n";
-    if (status !== 2) faults.push(`exit status: expected 2, got ${status}`);
-    if (!output.toString("latin1").endsWith(trailer)) {
-      faults.push(`the output should end with ${JSON.stringify(trailer)}: ${JSON.stringify(output.subarray(-80).toString("latin1"))}`);
-    }
-    const said = await page.textContent("#status");
-    if (!said.includes("exit status 2: out of memory")) faults.push(`the page should say the program ran out of memory: "${said}"`);
-  }, 240_000);
+  await t.check(
+    "out-of-memory-at-the-maximum",
+    async (faults, open) => {
+      const page = await open({ program: "linkedlist_small_memory" });
+      await paste(page, "e 1\n".repeat(40_000));
+      await ended(page, 120_000);
+      const { output, status } = await runOf(page);
+      const trailer = "\n Out of memory\n";
+      if (status !== 2) faults.push(`exit status: expected 2, got ${status}`);
+      if (!output.toString("latin1").endsWith(trailer)) {
+        faults.push(
+          `the output should end with ${JSON.stringify(trailer)}: ${JSON.stringify(output.subarray(-80).toString("latin1"))}`
+        );
+      }
+      const said = await page.textContent("#status");
+      if (!said.includes("exit status 2: out of memory"))
+        faults.push(`the page should say the program ran out of memory: "${said}"`);
+    },
+    240_000
+  );
 
   // A read or a write that the page cannot carry out ends the program with
   // status 3 and one line on standard error.
@@ -32,11 +39,14 @@ export default async function endings(t) {
       const said = await page.textContent("#status");
       if (status !== 3) faults.push(`exit status: expected 3, got ${status}`);
       if (error !== line) faults.push(`the line on standard error should say why: ${JSON.stringify(error)}`);
-      if (!said.includes("exit status 3: its input or output failed")) faults.push(`the page should say the input or output failed: "${said}"`);
+      if (!said.includes("exit status 3: its input or output failed"))
+        faults.push(`the page should say the input or output failed: "${said}"`);
       if (last) {
         await lastRow(page, t.prompted("linkedlist", line.trim()), "the line on standard error");
       } else if (output.length !== 0) {
-        faults.push(`nothing should count as written when the page cannot write: ${JSON.stringify(output.toString("latin1").slice(0, 60))}`);
+        faults.push(
+          `nothing should count as written when the page cannot write: ${JSON.stringify(output.toString("latin1").slice(0, 60))}`
+        );
       }
     });
   }
@@ -62,7 +72,10 @@ export default async function endings(t) {
         asked = true;
         dialog.dismiss();
       });
-      await Promise.all([page.waitForEvent("close", { timeout: 30_000 }), page.close({ runBeforeUnload: true })]);
+      await Promise.all([
+        page.waitForEvent("close", { timeout: 30_000 }),
+        page.close({ runBeforeUnload: true }),
+      ]);
       return !asked;
     };
     const typing = await open({ program: "jobentry" });
@@ -70,7 +83,8 @@ export default async function endings(t) {
     const asking = typing.waitForEvent("dialog", { timeout: 30_000 });
     await typing.close({ runBeforeUnload: true });
     const dialog = await asking;
-    if (dialog.type() !== "beforeunload") faults.push(`leaving after typing should ask first, not with a ${dialog.type()}`);
+    if (dialog.type() !== "beforeunload")
+      faults.push(`leaving after typing should ask first, not with a ${dialog.type()}`);
     await dialog.accept();
 
     const clicked = await open({ program: "jobentry" });

@@ -9,22 +9,38 @@ export default async function guess(t) {
     await page.check("#guess");
     await page.focus(".xterm-helper-textarea");
     await enter(page, "e 1");
-    const asked = await page.evaluate(() => ({ form: !document.getElementById("guessing").hidden,
-      question: document.getElementById("guess-question").textContent, count: document.querySelector("#picture svg").dataset.count }));
-    if (!asked.form || !asked.question.startsWith("What will the list hold after e 1?") || asked.count !== "0") {
-      faults.push(`after e 1 the picture should wait for a guess, showing the list before it: ${JSON.stringify(asked)}`);
+    const asked = await page.evaluate(() => ({
+      form: !document.getElementById("guessing").hidden,
+      question: document.getElementById("guess-question").textContent,
+      count: document.querySelector("#picture svg").dataset.count,
+    }));
+    if (
+      !asked.form ||
+      !asked.question.startsWith("What will the list hold after e 1?") ||
+      asked.count !== "0"
+    ) {
+      faults.push(
+        `after e 1 the picture should wait for a guess, showing the list before it: ${JSON.stringify(asked)}`
+      );
     }
     // The program runs on meanwhile, and takes what is typed.
-    if (!(await page.evaluate(() => window.run.waiting))) faults.push("the program should not wait for the guess");
+    if (!(await page.evaluate(() => window.run.waiting)))
+      faults.push("the program should not wait for the guess");
     await enter(page, "t");
-    await until(page, () => document.querySelector(".xterm-rows").textContent.includes("Element 1"), null,
-      "while the guess waits, t should list the node");
+    await until(
+      page,
+      () => document.querySelector(".xterm-rows").textContent.includes("Element 1"),
+      null,
+      "while the guess waits, t should list the node"
+    );
     await page.fill("#guess-values", "1");
     await page.fill("#guess-cursor", "1");
     await page.click("#guess-show");
     let shown = await pictureOf(page);
     if (shown.said !== "Right: the list holds 1. The cursor's node is 1: right." || shown.count !== 1) {
-      faults.push(`a right guess should be told so, and the list drawn: "${shown.said}", ${shown.count} nodes`);
+      faults.push(
+        `a right guess should be told so, and the list drawn: "${shown.said}", ${shown.count} nodes`
+      );
     }
     await page.focus(".xterm-helper-textarea");
     await enter(page, "e 2");
@@ -32,12 +48,15 @@ export default async function guess(t) {
     await page.fill("#guess-cursor", "1");
     await page.click("#guess-show");
     shown = await pictureOf(page);
-    const told = "The list holds 1, 2. Node 1 holds 1, not 2; node 2 holds 2, not 1. The cursor is on node 2, not 1.";
-    if (shown.said !== told || shown.count !== 2) faults.push(`a wrong guess should be told what it got wrong: "${shown.said}"`);
+    const told =
+      "The list holds 1, 2. Node 1 holds 1, not 2; node 2 holds 2, not 1. The cursor is on node 2, not 1.";
+    if (shown.said !== told || shown.count !== 2)
+      faults.push(`a wrong guess should be told what it got wrong: "${shown.said}"`);
     // A command that changes nothing asks nothing.
     await page.focus(".xterm-helper-textarea");
     await enter(page, "t");
-    if (await page.isVisible("#guessing")) faults.push("after t, which changes nothing, no guess should be asked");
+    if (await page.isVisible("#guessing"))
+      faults.push("after t, which changes nothing, no guess should be asked");
   });
 
   await t.check("guess.jobentry", async (faults, open) => {
@@ -48,7 +67,11 @@ export default async function guess(t) {
     if (await page.isVisible("#guess-cursor")) faults.push("jobentry's guess asks no cursor");
     await page.fill("#guess-values", "0 0 4");
     await page.click("#guess-show");
-    await until(page, () => document.getElementById("picture-said").textContent.includes("Node 3 holds 5, not 4"), null,
-      "the guess should be told its third value is wrong");
+    await until(
+      page,
+      () => document.getElementById("picture-said").textContent.includes("Node 3 holds 5, not 4"),
+      null,
+      "the guess should be told its third value is wrong"
+    );
   });
 }

@@ -6,43 +6,64 @@ import { TABLE } from "../contract.mjs";
 import { ended, runOf, settled, until } from "../harness.mjs";
 
 export default async function loading(t) {
-  await t.check("loading-words-and-bar", async (faults, open) => {
-    // On a slow network (400 kbit/s, 400 ms, a server that does not
-    // compress) the page says what it loads before the terminal is there,
-    // shows the bytes loaded in a bar that moves, keeps what cannot work yet
-    // disabled, and says that it runs once the menu is on the screen.
-    const page = await open();
-    await page.addInitScript(() => {
-      window.seen = [];
-      const look = () => {
-        const bar = document.getElementById("loading");
-        if (bar && !bar.hidden && bar.value !== window.seen.at(-1)) window.seen.push(bar.value);
-        if (!window.run?.waiting) requestAnimationFrame(look);
-      };
-      requestAnimationFrame(look);
-    });
-    const network = await page.context().newCDPSession(page);
-    await network.send("Network.enable");
-    await network.send("Network.emulateNetworkConditions",
-      { offline: false, latency: 400, downloadThroughput: 50_000, uploadThroughput: 50_000 });
-    await page.goto(`${t.address}?program=jobentry`, { waitUntil: "commit" });
-    await until(page, () => document.getElementById("status")?.textContent === "Loading jobentry…", null,
-      "the page should say what it loads");
-    const early = await page.evaluate(() => ({ terminal: document.querySelector(".xterm") !== null,
-      bar: document.querySelector("progress[aria-label]")?.hidden === false,
-      enabled: ["copy", "save-session", "save-input", "share", "save-svg", "save-png"]
-        .filter((id) => !document.getElementById(id).disabled) }));
-    if (early.terminal) faults.push("the terminal was there before the words");
-    if (!early.bar) faults.push("a bar should show the bytes loaded");
-    if (early.enabled.length > 0) faults.push(`what cannot work yet should be disabled: ${early.enabled.join(", ")}`);
-    await settled(page, 120_000);
-    await until(page, () => document.getElementById("status").textContent === "jobentry is running.", null,
-      "the page should say that the program runs");
-    const seen = await page.evaluate(() => window.seen);
-    const rising = seen.every((value, i) => i === 0 || value >= seen[i - 1]);
-    if (seen.length < 6 || !rising || seen.at(-1) < 0.9) faults.push(`the bar should move up as the bytes come: ${seen.map((v) => v.toFixed(2)).join(" ")}`);
-    if (await page.isVisible("#loading")) faults.push("the bar should go once the program runs");
-  }, 180_000);
+  await t.check(
+    "loading-words-and-bar",
+    async (faults, open) => {
+      // On a slow network (400 kbit/s, 400 ms, a server that does not
+      // compress) the page says what it loads before the terminal is there,
+      // shows the bytes loaded in a bar that moves, keeps what cannot work yet
+      // disabled, and says that it runs once the menu is on the screen.
+      const page = await open();
+      await page.addInitScript(() => {
+        window.seen = [];
+        const look = () => {
+          const bar = document.getElementById("loading");
+          if (bar && !bar.hidden && bar.value !== window.seen.at(-1)) window.seen.push(bar.value);
+          if (!window.run?.waiting) requestAnimationFrame(look);
+        };
+        requestAnimationFrame(look);
+      });
+      const network = await page.context().newCDPSession(page);
+      await network.send("Network.enable");
+      await network.send("Network.emulateNetworkConditions", {
+        offline: false,
+        latency: 400,
+        downloadThroughput: 50_000,
+        uploadThroughput: 50_000,
+      });
+      await page.goto(`${t.address}?program=jobentry`, { waitUntil: "commit" });
+      await until(
+        page,
+        () => document.getElementById("status")?.textContent === "Loading jobentry…",
+        null,
+        "the page should say what it loads"
+      );
+      const early = await page.evaluate(() => ({
+        terminal: document.querySelector(".xterm") !== null,
+        bar: document.querySelector("progress[aria-label]")?.hidden === false,
+        enabled: ["copy", "save-session", "save-input", "share", "save-svg", "save-png"].filter(
+          (id) => !document.getElementById(id).disabled
+        ),
+      }));
+      if (early.terminal) faults.push("the terminal was there before the words");
+      if (!early.bar) faults.push("a bar should show the bytes loaded");
+      if (early.enabled.length > 0)
+        faults.push(`what cannot work yet should be disabled: ${early.enabled.join(", ")}`);
+      await settled(page, 120_000);
+      await until(
+        page,
+        () => document.getElementById("status").textContent === "jobentry is running.",
+        null,
+        "the page should say that the program runs"
+      );
+      const seen = await page.evaluate(() => window.seen);
+      const rising = seen.every((value, i) => i === 0 || value >= seen[i - 1]);
+      if (seen.length < 6 || !rising || seen.at(-1) < 0.9)
+        faults.push(`the bar should move up as the bytes come: ${seen.map((v) => v.toFixed(2)).join(" ")}`);
+      if (await page.isVisible("#loading")) faults.push("the bar should go once the program runs");
+    },
+    180_000
+  );
 
   await t.check("program-menu", async (faults, open) => {
     // The menu names each program of programs.json, in order, with its
@@ -50,15 +71,27 @@ export default async function loading(t) {
     // open is the current one.
     for (const { name: program } of t.programs) {
       const page = await open({ program });
-      const menu = await page.evaluate(() => [...document.querySelectorAll("nav li")].map((item) => ({
-        name: item.querySelector("a").textContent, href: item.querySelector("a").getAttribute("href"),
-        current: item.querySelector("a").getAttribute("aria-current"), sentence: item.querySelector(".about").textContent,
-        keys: [...item.querySelectorAll(".about kbd")].map((key) => key.textContent) })));
-      const expected = t.programs.map(({ name, sentence }) => ({ name, href: `?program=${name}`,
-        current: name === program ? "page" : null, sentence: sentence.replaceAll("`", ""),
-        keys: [...sentence.matchAll(/`([^`]+)`/g)].map((match) => match[1]) }));
+      const menu = await page.evaluate(() =>
+        [...document.querySelectorAll("nav li")].map((item) => ({
+          name: item.querySelector("a").textContent,
+          href: item.querySelector("a").getAttribute("href"),
+          current: item.querySelector("a").getAttribute("aria-current"),
+          sentence: item.querySelector(".about").textContent,
+          keys: [...item.querySelectorAll(".about kbd")].map((key) => key.textContent),
+        }))
+      );
+      const expected = t.programs.map(({ name, sentence }) => ({
+        name,
+        href: `?program=${name}`,
+        current: name === program ? "page" : null,
+        sentence: sentence.replaceAll("`", ""),
+        keys: [...sentence.matchAll(/`([^`]+)`/g)].map((match) => match[1]),
+      }));
       if (JSON.stringify(menu) !== JSON.stringify(expected)) {
-        faults.push(`with ${program} open, the menu should be ${JSON.stringify(expected)}`, `  it is ${JSON.stringify(menu)}`);
+        faults.push(
+          `with ${program} open, the menu should be ${JSON.stringify(expected)}`,
+          `  it is ${JSON.stringify(menu)}`
+        );
       }
     }
   });
@@ -74,7 +107,8 @@ export default async function loading(t) {
     await page.keyboard.press("Enter");
     await page.keyboard.type("t");
     await page.keyboard.press("Enter");
-    if (await page.evaluate(() => window.run !== undefined)) faults.push("the program should not have started yet");
+    if (await page.evaluate(() => window.run !== undefined))
+      faults.push("the program should not have started yet");
     await page.evaluate(() => fetch("/slow-wasm/release"));
     await settled(page);
     await page.keyboard.press("Control+D");
@@ -92,12 +126,22 @@ export default async function loading(t) {
     await page.focus(".xterm-helper-textarea");
     await page.keyboard.type("e 5");
     await page.keyboard.press("Enter");
-    await until(page, () => document.querySelector(".xterm-rows").textContent.includes("e 5"), null, "the line typed, echoed");
-    if (await page.evaluate(() => window.run.handedAt !== undefined)) faults.push("the line should wait for the picture");
+    await until(
+      page,
+      () => document.querySelector(".xterm-rows").textContent.includes("e 5"),
+      null,
+      "the line typed, echoed"
+    );
+    if (await page.evaluate(() => window.run.handedAt !== undefined))
+      faults.push("the line should wait for the picture");
     await page.evaluate(() => fetch("/slow-picture/release"));
     await settled(page);
-    await until(page, () => document.getElementById("step").textContent.startsWith("Step 2 of 2: e 5"), null,
-      "the picture should draw the command");
+    await until(
+      page,
+      () => document.getElementById("step").textContent.startsWith("Step 2 of 2: e 5"),
+      null,
+      "the picture should draw the command"
+    );
     await page.keyboard.press("Control+D");
     await ended(page);
     faults.push(...t.asModelSays(await runOf(page), "linkedlist", "e 5\n"));
@@ -109,12 +153,18 @@ export default async function loading(t) {
     const page = await open({ failing: true });
     await page.goto(`${t.address}without-picture/?program=linkedlist`);
     await settled(page);
-    await until(page, () => document.getElementById("note").textContent.startsWith("The picture of the list cannot be drawn"),
-      null, "the page should say that the picture cannot be drawn");
+    await until(
+      page,
+      () => document.getElementById("note").textContent.startsWith("The picture of the list cannot be drawn"),
+      null,
+      "the page should say that the picture cannot be drawn"
+    );
     const note = await page.textContent("#note");
-    if (!note.includes("picture.js is missing from the site.")) faults.push(`the page should name the file missing: "${note}"`);
-    if (!await page.isVisible("#note button:text-is('Retry')")) faults.push("the page should offer Retry");
-    if (await page.isEnabled("#save-svg") || await page.isEnabled("#save-png")) faults.push("Save SVG and Save PNG should stay disabled");
+    if (!note.includes("picture.js is missing from the site."))
+      faults.push(`the page should name the file missing: "${note}"`);
+    if (!(await page.isVisible("#note button:text-is('Retry')"))) faults.push("the page should offer Retry");
+    if ((await page.isEnabled("#save-svg")) || (await page.isEnabled("#save-png")))
+      faults.push("Save SVG and Save PNG should stay disabled");
     await page.focus(".xterm-helper-textarea");
     for (const line of ["e 5", "t"]) {
       await page.keyboard.type(line);
@@ -129,34 +179,82 @@ export default async function loading(t) {
   // Retry where the site failed it, Start again where the program did,
   // nothing where there is nothing to try again.
   const failures = [
-    ["opened from a file", () => pathToFileURL(path.join(t.site, "index.html")).href, /served? .*over HTTP, for example with python3 -m http\.server/, null],
-    ["served with the wrong type", () => `${t.address}wrong-type/`, /sends page\.js as application\/octet-stream: it must send \.mjs and \.js files as JavaScript/, "#retry"],
+    [
+      "opened from a file",
+      () => pathToFileURL(path.join(t.site, "index.html")).href,
+      /served? .*over HTTP, for example with python3 -m http\.server/,
+      null,
+    ],
+    [
+      "served with the wrong type",
+      () => `${t.address}wrong-type/`,
+      /sends page\.js as application\/octet-stream: it must send \.mjs and \.js files as JavaScript/,
+      "#retry",
+    ],
     ["a file missing", () => `${t.address}without-xterm/`, /xterm\.mjs is missing from the site\./, "#retry"],
-    ["the terminal's style missing", () => `${t.address}without-css/`, /xterm\.css is missing from the site\./, "#retry"],
-    ["the program's code missing", () => `${t.address}without-wasm/`, /linkedlist\.wasm is missing from the site\./, "#retry"],
-    ["the folder without its slash", () => `${t.address}hosted/site`, /page\.js is missing from the site\. The address should end with a slash: open \/hosted\/site\/ instead\./, "#retry"],
-    ["an unknown program", () => `${t.address}?program=foo`,
-      new RegExp(`There is no program named “foo” here: pick ${t.programs.map(({ name }) => name).join(" or ")} above\\.`), null],
-    ["a module that cannot be started", () => `${t.address}?program=linkedlist_failing_start`, /linkedlist_failing_start could not be started: /, "#again"],
-    ["a module built for another contract", () => `${t.address}?program=linkedlist_other_contract`,
-      /^The program could not be started: its module was not built for this page's contract: the checksum of its contract is 0x[0-9a-f]{8}, of the page's 0x[0-9a-f]{8}\. Reloading the page may help\.$/, "#retry"],
+    [
+      "the terminal's style missing",
+      () => `${t.address}without-css/`,
+      /xterm\.css is missing from the site\./,
+      "#retry",
+    ],
+    [
+      "the program's code missing",
+      () => `${t.address}without-wasm/`,
+      /linkedlist\.wasm is missing from the site\./,
+      "#retry",
+    ],
+    [
+      "the folder without its slash",
+      () => `${t.address}hosted/site`,
+      /page\.js is missing from the site\. The address should end with a slash: open \/hosted\/site\/ instead\./,
+      "#retry",
+    ],
+    [
+      "an unknown program",
+      () => `${t.address}?program=foo`,
+      new RegExp(
+        `There is no program named “foo” here: pick ${t.programs.map(({ name }) => name).join(" or ")} above\\.`
+      ),
+      null,
+    ],
+    [
+      "a module that cannot be started",
+      () => `${t.address}?program=linkedlist_failing_start`,
+      /linkedlist_failing_start could not be started: /,
+      "#again",
+    ],
+    [
+      "a module built for another contract",
+      () => `${t.address}?program=linkedlist_other_contract`,
+      /^The program could not be started: its module was not built for this page's contract: the checksum of its contract is 0x[0-9a-f]{8}, of the page's 0x[0-9a-f]{8}\. Reloading the page may help\.$/,
+      "#retry",
+    ],
   ];
   for (const [what, url, words, offered] of failures) {
     await t.check(`cannot-start.${what.replaceAll(" ", "-").replaceAll("'", "")}`, async (faults, open) => {
       const page = await open({ failing: true });
       await page.goto(url());
       try {
-        await page.waitForFunction((source) => new RegExp(source).test(document.getElementById("status").textContent),
-          words.source, { timeout: 30_000 });
+        await page.waitForFunction(
+          (source) => new RegExp(source).test(document.getElementById("status").textContent),
+          words.source,
+          { timeout: 30_000 }
+        );
       } catch {
         faults.push(`the page should say why: ${words}, it says "${await page.textContent("#status")}"`);
       }
       for (const button of ["#retry", "#again"]) {
-        if (await page.isVisible(button) !== (button === offered)) {
-          faults.push(button === offered ? `the page should offer ${button.slice(1)}` : `the page should not offer ${button.slice(1)}`);
+        if ((await page.isVisible(button)) !== (button === offered)) {
+          faults.push(
+            button === offered
+              ? `the page should offer ${button.slice(1)}`
+              : `the page should not offer ${button.slice(1)}`
+          );
         }
       }
-      if (offered !== "#again" && await page.isVisible("#terminal")) faults.push("the page should show no terminal");
+      if (offered !== "#again" && (await page.isVisible("#terminal")))
+        faults.push("the page should show no terminal");
       if (await page.isVisible("#loading")) faults.push("the bar of bytes loaded should go");
       if (await page.$("#picture svg")) faults.push("the page should draw no picture");
     });
@@ -166,21 +264,38 @@ export default async function loading(t) {
     // none of its writes reaches the page.
     const page = await open({ failing: true });
     await page.goto(`${t.address}?program=linkedlist_other_contract`);
-    await until(page, () => document.body.classList.contains("failed"), null, "the page should say it cannot start");
+    await until(
+      page,
+      () => document.body.classList.contains("failed"),
+      null,
+      "the page should say it cannot start"
+    );
     const writes = await page.evaluate(() => window.run.writes(0, 100));
-    if (writes?.length !== 0) faults.push(`the program should not have run: ${writes?.length ?? "some"} of its writes reached the page`);
+    if (writes?.length !== 0)
+      faults.push(
+        `the program should not have run: ${writes?.length ?? "some"} of its writes reached the page`
+      );
   });
 
   // The module's contract() against the page's, on modules made here: the
   // words of the page's table, one changed, or a function left out.
   const entry = (name) => TABLE.findIndex((word) => word.name === name);
   const changed = (name, by) => TABLE.map(({ value }, i) => (i === entry(name) ? value + by : value));
-  const said = (name, by) => `${name} is ${TABLE[entry(name)].value + by} there, ${TABLE[entry(name)].value} here`;
+  const said = (name, by) =>
+    `${name} is ${TABLE[entry(name)].value + by} there, ${TABLE[entry(name)].value} here`;
   const contracts = [
     ["the page's own", {}, []],
-    ["another checksum", { words: changed("the checksum", 1) }, [/^the checksum of its contract is 0x[0-9a-f]{8}, of the page's 0x[0-9a-f]{8}$/]],
+    [
+      "another checksum",
+      { words: changed("the checksum", 1) },
+      [/^the checksum of its contract is 0x[0-9a-f]{8}, of the page's 0x[0-9a-f]{8}$/],
+    ],
     ["a longer note", { words: changed("the size of a note", 4) }, [said("the size of a note", 4)]],
-    ["a record's link moved", { words: changed("the offset of record.next", -4) }, [said("the offset of record.next", -4)]],
+    [
+      "a record's link moved",
+      { words: changed("the offset of record.next", -4) },
+      [said("the offset of record.next", -4)],
+    ],
     ["no traceFlush", { without: ["_traceFlush"] }, ["the module has no traceFlush"]],
     ["no contract", { without: ["_contract"] }, ["the module has no contract"]],
     ["no traceSite on the page", { without: ["traceSite"] }, ["the page has no traceSite"]],
@@ -193,13 +308,17 @@ export default async function loading(t) {
         const { CALLS, EXPORTS, TABLE: table } = await import("./contract.js");
         const module = { HEAPU32: Uint32Array.from(words ?? table.map(({ value }) => value)) };
         for (const name of Object.keys(CALLS)) module[name] = () => {};
-        for (const name of Object.keys(EXPORTS)) module[`_${name}`] = () => 0;  // contract() at address 0
+        for (const name of Object.keys(EXPORTS)) module[`_${name}`] = () => 0; // contract() at address 0
         for (const name of without) delete module[name];
         return contractFaults(module);
       }, made);
-      const matches = got.length === expected.length
-        && expected.every((fault, i) => (fault instanceof RegExp ? fault.test(got[i]) : fault === got[i]));
-      if (!matches) faults.push(`${what}: the faults should be ${expected.join("; ") || "none"}, not ${got.join("; ") || "none"}`);
+      const matches =
+        got.length === expected.length &&
+        expected.every((fault, i) => (fault instanceof RegExp ? fault.test(got[i]) : fault === got[i]));
+      if (!matches)
+        faults.push(
+          `${what}: the faults should be ${expected.join("; ") || "none"}, not ${got.join("; ") || "none"}`
+        );
     }
   });
   await t.check("cannot-start.retry-loads-again", async (faults, open) => {
@@ -207,6 +326,11 @@ export default async function loading(t) {
     await page.goto(`${t.address}without-wasm/`);
     await until(page, () => !document.getElementById("retry").hidden, null, "Retry");
     await Promise.all([page.waitForNavigation({ timeout: 30_000 }), page.click("#retry")]);
-    await until(page, () => /missing/.test(document.getElementById("status").textContent), null, "after Retry the page should try again");
+    await until(
+      page,
+      () => /missing/.test(document.getElementById("status").textContent),
+      null,
+      "after Retry the page should try again"
+    );
   });
 }

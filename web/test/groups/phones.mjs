@@ -16,10 +16,13 @@ export default async function phones(t) {
     await settled(page);
     await page.tap("button[data-key=ctrl-c]");
     await ended(page);
-    if (await page.evaluate(() => window.run.status) !== 130) faults.push("the Ctrl-C button should end the program");
-    const small = await page.evaluate(() => [...document.querySelectorAll("a, button")]
-      .filter((element) => element.offsetParent !== null && element.getBoundingClientRect().height < 44)
-      .map((element) => element.textContent.trim()));
+    if ((await page.evaluate(() => window.run.status)) !== 130)
+      faults.push("the Ctrl-C button should end the program");
+    const small = await page.evaluate(() =>
+      [...document.querySelectorAll("a, button")]
+        .filter((element) => element.offsetParent !== null && element.getBoundingClientRect().height < 44)
+        .map((element) => element.textContent.trim())
+    );
     if (small.length > 0) faults.push(`links and buttons should be at least 44 px tall: ${small.join(", ")}`);
   });
 
@@ -32,14 +35,19 @@ export default async function phones(t) {
       await page.setViewportSize({ width: 844, height });
       await enter(page, "e");
       try {
-        await page.waitForFunction((text) => {
-          const box = document.querySelector(".xterm-screen").getBoundingClientRect();
-          const rowHeight = box.height / document.querySelectorAll(".xterm-rows > div").length;
-          const row = [...document.querySelectorAll(".xterm-rows > div")]
-            .findLastIndex((div) => div.textContent.replace(/\u00a0/g, " ").includes(text));
-          const top = box.top + row * rowHeight;
-          return row >= 0 && top >= 0 && top + rowHeight <= window.innerHeight;
-        }, prompt, { timeout: 10_000 });
+        await page.waitForFunction(
+          (text) => {
+            const box = document.querySelector(".xterm-screen").getBoundingClientRect();
+            const rowHeight = box.height / document.querySelectorAll(".xterm-rows > div").length;
+            const row = [...document.querySelectorAll(".xterm-rows > div")].findLastIndex((div) =>
+              div.textContent.replace(/\u00a0/g, " ").includes(text)
+            );
+            const top = box.top + row * rowHeight;
+            return row >= 0 && top >= 0 && top + rowHeight <= window.innerHeight;
+          },
+          prompt,
+          { timeout: 10_000 }
+        );
       } catch {
         faults.push(`at 844 x ${height} the prompt's row should be in view`);
       }
@@ -55,15 +63,21 @@ export default async function phones(t) {
       return { page: document.documentElement.scrollWidth, left: box.left, right: box.right };
     });
     if (fits.page > width || fits.left < 0 || fits.right > width) {
-      faults.push(`the terminal should fit a ${width} px screen: page ${fits.page} px, terminal from ${fits.left} to ${fits.right}`);
+      faults.push(
+        `the terminal should fit a ${width} px screen: page ${fits.page} px, terminal from ${fits.left} to ${fits.right}`
+      );
     }
     const input = "e\nAnn\nA17\n5\ne Bob B2 -2147483648\ne Cy C3 7\np\nq\n";
     await typeSession(page, input);
     faults.push(...t.asModelSays(await runOf(page), "jobentry", input));
-    const picture = await page.evaluate(() => ({ page: document.documentElement.scrollWidth,
-      right: document.querySelector(".list").getBoundingClientRect().right }));
+    const picture = await page.evaluate(() => ({
+      page: document.documentElement.scrollWidth,
+      right: document.querySelector(".list").getBoundingClientRect().right,
+    }));
     if (picture.page > width || picture.right > width) {
-      faults.push(`the picture should fit a ${width} px screen: page ${picture.page} px, picture to ${picture.right}`);
+      faults.push(
+        `the picture should fit a ${width} px screen: page ${picture.page} px, picture to ${picture.right}`
+      );
     }
   });
 }

@@ -8,11 +8,18 @@ import { enter, paste, until } from "../harness.mjs";
 // The entries of the log in the accessibility tree.
 function logOf(tree) {
   const lines = tree.split("\n");
-  const start = lines.findIndex((line) => line.trim() === '- log "What was typed and what the program wrote":');
+  const start = lines.findIndex(
+    (line) => line.trim() === '- log "What was typed and what the program wrote":'
+  );
   const indent = (line) => line.length - line.trimStart().length;
   const log = [];
   for (let i = start + 1; start >= 0 && i < lines.length && indent(lines[i]) > indent(lines[start]); i += 1) {
-    log.push(lines[i].trim().replace(/^- paragraph: /, "").replace(/^"(.*)"$/, "$1"));
+    log.push(
+      lines[i]
+        .trim()
+        .replace(/^- paragraph: /, "")
+        .replace(/^"(.*)"$/, "$1")
+    );
   }
   return log;
 }
@@ -25,45 +32,76 @@ export default async function reader(t) {
     const prompt = t.prompted("linkedlist").trim();
     // The page fills the log as the program's lines come: once they are
     // there, the tree holds them.
-    await until(page, (last) => {
-      const lines = [...document.querySelectorAll("#said p")].map((line) => line.textContent.trim());
-      return lines.includes("Element 1   5") && lines.at(-1) === last;
-    }, prompt, "the log should hold the listing and end with the prompt");
+    await until(
+      page,
+      (last) => {
+        const lines = [...document.querySelectorAll("#said p")].map((line) => line.textContent.trim());
+        return lines.includes("Element 1   5") && lines.at(-1) === last;
+      },
+      prompt,
+      "the log should hold the listing and end with the prompt"
+    );
     const log = logOf(await page.locator("body").ariaSnapshot());
-    const menu = t.texts.linkedlist.menu.split("\n").map((line) => line.trim().replace(/\s+/g, " ")).filter((line) => line !== "");
+    const menu = t.texts.linkedlist.menu
+      .split("\n")
+      .map((line) => line.trim().replace(/\s+/g, " "))
+      .filter((line) => line !== "");
     const number = t.texts.linkedlist.prompts.number.trim();
-    const expected = [...menu.slice(0, -1), `${prompt} e 5`, number, "(the menu again)", `${prompt} t`, "Element 1 5",
-      "(the menu again)", prompt];
+    const expected = [
+      ...menu.slice(0, -1),
+      `${prompt} e 5`,
+      number,
+      "(the menu again)",
+      `${prompt} t`,
+      "Element 1 5",
+      "(the menu again)",
+      prompt,
+    ];
     if (log.join(" | ") !== expected.join(" | ")) {
       faults.push(`the log should read ${expected.join(" | ")}`, `  it reads ${log.join(" | ")}`);
     }
     const tree = await page.locator("body").ariaSnapshot();
-    if (!/- status: linkedlist is running\./.test(tree)) faults.push("the status line should be a live region that says the program runs");
+    if (!/- status: linkedlist is running\./.test(tree))
+      faults.push("the status line should be a live region that says the program runs");
   });
 
   await t.check("screen-reader.sentences-stay-short", async (faults, open) => {
     const page = await open({ program: "linkedlist" });
     // Numbers of ten digits, then a reversal, whose sentence of the values
     // it changed would run long.
-    for (const [n, then] of [[200, ""], [1000, "i\n"]]) {
+    for (const [n, then] of [
+      [200, ""],
+      [1000, "i\n"],
+    ]) {
       await paste(page, Array.from({ length: n }, (_, i) => `e ${2147483647 - i}\n`).join("") + then);
-      await until(page, (count) => window.run.waiting && document.getElementById("step").textContent.includes(` of ${count.toLocaleString("en")}`),
-        n === 200 ? 201 : 1202, `the picture after ${n} lines`);
+      await until(
+        page,
+        (count) =>
+          window.run.waiting &&
+          document.getElementById("step").textContent.includes(` of ${count.toLocaleString("en")}`),
+        n === 200 ? 201 : 1202,
+        `the picture after ${n} lines`
+      );
       const said = await page.textContent("#picture-said");
       const described = await page.textContent("#picture-words");
-      if (said.length > 210) faults.push(`after ${n} lines the live sentence should be short: ${said.length} characters`);
+      if (said.length > 210)
+        faults.push(`after ${n} lines the live sentence should be short: ${said.length} characters`);
       const total = n === 200 ? "200" : "1,200";
-      if (!described.includes(`The list holds ${total} nodes`)) faults.push(`the figure's description should hold the list: "${described.slice(0, 80)}"`);
+      if (!described.includes(`The list holds ${total} nodes`))
+        faults.push(`the figure's description should hold the list: "${described.slice(0, 80)}"`);
     }
-    const live = await page.evaluate(() => [...document.querySelectorAll("[role=status], [role=log], [aria-live]")]
-      .map((region) => region.id));
-    if (!live.includes("picture-said") || live.includes("picture-words")) faults.push(`the sentence is live, the description is read on request: ${live}`);
+    const live = await page.evaluate(() =>
+      [...document.querySelectorAll("[role=status], [role=log], [aria-live]")].map((region) => region.id)
+    );
+    if (!live.includes("picture-said") || live.includes("picture-words"))
+      faults.push(`the sentence is live, the description is read on request: ${live}`);
   });
 
   await t.check("screen-reader.every-tab-stop-named", async (faults, open) => {
     const page = await open({ program: "linkedlist" });
     await enter(page, "e 1");
-    await page.evaluate(() => {  // from the top of the page
+    await page.evaluate(() => {
+      // from the top of the page
       const top = document.querySelector(".app");
       top.tabIndex = -1;
       top.focus();
@@ -76,20 +114,29 @@ export default async function reader(t) {
       const stop = await page.evaluate(() => {
         const element = document.activeElement;
         if (!element || element === document.body) return null;
-        return { tag: element.tagName, id: element.id || element.className, terminal: document.getElementById("terminal").contains(element) };
+        return {
+          tag: element.tagName,
+          id: element.id || element.className,
+          terminal: document.getElementById("terminal").contains(element),
+        };
       });
       if (stop === null) break;
       const { result } = await tree.send("Runtime.evaluate", { expression: "document.activeElement" });
       const { node } = await tree.send("DOM.describeNode", { objectId: result.objectId });
-      const { nodes } = await tree.send("Accessibility.getPartialAXTree", { backendNodeId: node.backendNodeId, fetchRelatives: false });
+      const { nodes } = await tree.send("Accessibility.getPartialAXTree", {
+        backendNodeId: node.backendNodeId,
+        fetchRelatives: false,
+      });
       stop.name = (nodes[0]?.name?.value ?? "").trim();
       names.push(stop);
       if (stop.terminal) {
-        await page.keyboard.press("Escape");  // and Tab leaves it
+        await page.keyboard.press("Escape"); // and Tab leaves it
       }
     }
     const unnamed = names.filter((stop) => stop.name === "");
-    if (names.length < 8) faults.push(`Tab should reach the page's controls: ${names.map((stop) => stop.id).join(", ")}`);
-    if (unnamed.length > 0) faults.push(`every stop of the Tab key should have a name: ${JSON.stringify(unnamed)}`);
+    if (names.length < 8)
+      faults.push(`Tab should reach the page's controls: ${names.map((stop) => stop.id).join(", ")}`);
+    if (unnamed.length > 0)
+      faults.push(`every stop of the Tab key should have a name: ${JSON.stringify(unnamed)}`);
   });
 }

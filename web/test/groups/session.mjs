@@ -8,7 +8,10 @@ import { ended, enter, fromSession, paste, runOf, settled, until } from "../harn
 
 // What the page downloads when a button of the Session menu is clicked.
 async function saved(page, button) {
-  const [download] = await Promise.all([page.waitForEvent("download", { timeout: 30_000 }), fromSession(page, button)]);
+  const [download] = await Promise.all([
+    page.waitForEvent("download", { timeout: 30_000 }),
+    fromSession(page, button),
+  ]);
   return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
 }
 
@@ -17,74 +20,126 @@ async function saved(page, button) {
 // them, as a terminal that echoes shows it.
 function pastedSession(t, program, lines) {
   const menu = t.model(program, "").output.subarray(0, -1).toString("utf8");
-  const output = t.model(program, lines).output.subarray(0, -1).toString("utf8");  // the program still waits
+  const output = t.model(program, lines).output.subarray(0, -1).toString("utf8"); // the program still waits
   return menu + lines + output.slice(menu.length);
 }
 
 // Waits until a shared session has been run to its end, one line at a
 // time, and the program waits for more.
 async function replayed(page, lines) {
-  await until(page, (count) => document.getElementById("replay-words").textContent.startsWith(`Line ${count} of ${count}`)
-    && window.run.waiting, lines, "the shared session should be run to its end");
+  await until(
+    page,
+    (count) =>
+      document.getElementById("replay-words").textContent.startsWith(`Line ${count} of ${count}`) &&
+      window.run.waiting,
+    lines,
+    "the shared session should be run to its end"
+  );
 }
 
 export default async function session(t) {
-  await t.check("session.copy-and-save-the-whole-session", async (faults, open) => {
-    // After 3,000 nodes and t, more than the terminal keeps: all of it.
-    const page = await open({ program: "linkedlist" });
-    const lines = [...Array.from({ length: 3000 }, (_, i) => `e ${i}\n`), "t\n"];
-    await paste(page, lines.join(""));
-    await until(page, () => window.run.waiting && document.getElementById("step").textContent.startsWith("Step 3,002"),
-      null, "3,000 nodes and t", 120_000);
-    const expected = pastedSession(t, "linkedlist", lines.join(""));
-    await page.evaluate(() => navigator.clipboard.writeText(""));
-    await fromSession(page, "#copy");
-    await until(page, () => navigator.clipboard.readText().then((text) => text !== ""), null, "Copy session should copy");
-    const copied = await page.evaluate(() => navigator.clipboard.readText());
-    if (copied !== expected) {
-      faults.push(`Copy session should copy the whole session: ${copied.length} characters, not ${expected.length}; ` +
-        `it begins ${JSON.stringify(copied.slice(0, 40))}, ends ${JSON.stringify(copied.slice(-40))}`);
-    }
-    const text = await saved(page, "#save-session");
-    if (text.name !== "linkedlist-session.txt" || text.bytes.toString("utf8") !== expected) {
-      faults.push(`Save session should download the whole session as text: ${text.name}, ${text.bytes.length} bytes`);
-    }
-    // The lines typed, byte for byte: given to the program, they run the same way.
-    const input = await saved(page, "#save-input");
-    if (input.bytes.toString("utf8") !== lines.join("")) faults.push(`Save input should download the lines typed: ${input.bytes.length} bytes`);
-  }, 240_000);
+  await t.check(
+    "session.copy-and-save-the-whole-session",
+    async (faults, open) => {
+      // After 3,000 nodes and t, more than the terminal keeps: all of it.
+      const page = await open({ program: "linkedlist" });
+      const lines = [...Array.from({ length: 3000 }, (_, i) => `e ${i}\n`), "t\n"];
+      await paste(page, lines.join(""));
+      await until(
+        page,
+        () => window.run.waiting && document.getElementById("step").textContent.startsWith("Step 3,002"),
+        null,
+        "3,000 nodes and t",
+        120_000
+      );
+      const expected = pastedSession(t, "linkedlist", lines.join(""));
+      await page.evaluate(() => navigator.clipboard.writeText(""));
+      await fromSession(page, "#copy");
+      await until(
+        page,
+        () => navigator.clipboard.readText().then((text) => text !== ""),
+        null,
+        "Copy session should copy"
+      );
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      if (copied !== expected) {
+        faults.push(
+          `Copy session should copy the whole session: ${copied.length} characters, not ${expected.length}; ` +
+            `it begins ${JSON.stringify(copied.slice(0, 40))}, ends ${JSON.stringify(copied.slice(-40))}`
+        );
+      }
+      const text = await saved(page, "#save-session");
+      if (text.name !== "linkedlist-session.txt" || text.bytes.toString("utf8") !== expected) {
+        faults.push(
+          `Save session should download the whole session as text: ${text.name}, ${text.bytes.length} bytes`
+        );
+      }
+      // The lines typed, byte for byte: given to the program, they run the same way.
+      const input = await saved(page, "#save-input");
+      if (input.bytes.toString("utf8") !== lines.join(""))
+        faults.push(`Save input should download the lines typed: ${input.bytes.length} bytes`);
+    },
+    240_000
+  );
 
   await t.check("session.shared-by-a-link", async (faults, open) => {
     const page = await open({ program: "linkedlist" });
     const lines = ["e 1\n", "e 2\n", "i\n", "t\n"];
     for (const line of lines) await enter(page, line.trim());
     await fromSession(page, "#share");
-    await until(page, () => document.getElementById("share-link").value !== "", null, "Share should show a link");
+    await until(
+      page,
+      () => document.getElementById("share-link").value !== "",
+      null,
+      "Share should show a link"
+    );
     const link = await page.inputValue("#share-link");
     const copied = await page.evaluate(() => navigator.clipboard.readText());
-    if (copied !== link || !/#lines=[A-Za-z0-9_-]+$/.test(link)) faults.push(`the link should be copied and end with its lines: ${link}`);
+    if (copied !== link || !/#lines=[A-Za-z0-9_-]+$/.test(link))
+      faults.push(`the link should be copied and end with its lines: ${link}`);
     const picture = await page.textContent("#picture-words");
     // Opened elsewhere: the program runs on the lines, one at a time with
     // Next, then the rest with Run to end; then the learner types on.
     const other = await open();
     await other.goto(link);
     await settled(other);
-    await until(other, () => !document.getElementById("replay").hidden, null, "the shared session should be offered line by line");
+    await until(
+      other,
+      () => !document.getElementById("replay").hidden,
+      null,
+      "the shared session should be offered line by line"
+    );
     await other.click("#replay-next");
-    await until(other, () => document.getElementById("replay-words").textContent.startsWith("Line 1 of 4") && window.run.waiting,
-      null, "Next should hand over the first line");
+    await until(
+      other,
+      () =>
+        document.getElementById("replay-words").textContent.startsWith("Line 1 of 4") && window.run.waiting,
+      null,
+      "Next should hand over the first line"
+    );
     const first = await runOf(other);
-    faults.push(...t.compare({ ...first, status: null }, t.model("linkedlist", "e 1\n").output.subarray(0, -1), null, "after Next"));
+    faults.push(
+      ...t.compare(
+        { ...first, status: null },
+        t.model("linkedlist", "e 1\n").output.subarray(0, -1),
+        null,
+        "after Next"
+      )
+    );
     await other.click("#replay-all");
     await replayed(other, 4);
-    if (await other.textContent("#picture-words") !== picture) faults.push(`the shared session should draw the same picture: "${await other.textContent("#picture-words")}"`);
+    if ((await other.textContent("#picture-words")) !== picture)
+      faults.push(
+        `the shared session should draw the same picture: "${await other.textContent("#picture-words")}"`
+      );
     await other.focus(".xterm-helper-textarea");
     await enter(other, "e 3");
     await other.keyboard.press("Control+D");
     await ended(other);
     faults.push(...t.asModelSays(await runOf(other), "linkedlist", `${lines.join("")}e 3\n`));
     const screen = await other.evaluate(() => document.querySelector(".xterm-rows").textContent);
-    if (!screen.includes(t.prompted("linkedlist", "t"))) faults.push("the terminal should show each line of the shared session as typed");
+    if (!screen.includes(t.prompted("linkedlist", "t")))
+      faults.push("the terminal should show each line of the shared session as typed");
 
     // A fragment that does not decode: said, and the program starts plainly.
     const broken = await open({ failing: true });
@@ -100,14 +155,26 @@ export default async function session(t) {
     const page = await open({ program: "linkedlist" });
     const lines = Array.from({ length: 2500 }, (_, i) => `e ${(i * 7919) % 100003}\n`).join("");
     await paste(page, lines);
-    await until(page, () => window.run.waiting && document.getElementById("step").textContent.startsWith("Step 2,501"),
-      null, "2,500 lines");
+    await until(
+      page,
+      () => window.run.waiting && document.getElementById("step").textContent.startsWith("Step 2,501"),
+      null,
+      "2,500 lines"
+    );
     await fromSession(page, "#share");
-    await until(page, () => document.getElementById("note").textContent.includes("more than 8,000"), null,
-      "Share should say the link would be too long");
+    await until(
+      page,
+      () => document.getElementById("note").textContent.includes("more than 8,000"),
+      null,
+      "Share should say the link would be too long"
+    );
     if (await page.isVisible("#shared")) faults.push("no link should be shown");
-    const [download] = await Promise.all([page.waitForEvent("download", { timeout: 30_000 }), page.click("#note button")]);
-    if (readFileSync(await download.path(), "utf8") !== lines) faults.push("the note's Save input should save the lines typed");
+    const [download] = await Promise.all([
+      page.waitForEvent("download", { timeout: 30_000 }),
+      page.click("#note button"),
+    ]);
+    if (readFileSync(await download.path(), "utf8") !== lines)
+      faults.push("the note's Save input should save the lines typed");
   });
 
   await t.check("session.opened-from-a-file", async (faults, open) => {
@@ -115,34 +182,69 @@ export default async function session(t) {
     writeFileSync(file, "e 5\ne 6\nt\n");
     const page = await open({ program: "linkedlist" });
     await page.setInputFiles("#open", file);
-    await until(page, () => !document.getElementById("replay").hidden, null, "the file should be offered line by line");
+    await until(
+      page,
+      () => !document.getElementById("replay").hidden,
+      null,
+      "the file should be offered line by line"
+    );
     await page.click("#replay-all");
     await replayed(page, 3);
-    faults.push(...t.compare({ ...(await runOf(page)), status: null }, t.model("linkedlist", "e 5\ne 6\nt\n").output.subarray(0, -1),
-      null, "after the file"));
+    faults.push(
+      ...t.compare(
+        { ...(await runOf(page)), status: null },
+        t.model("linkedlist", "e 5\ne 6\nt\n").output.subarray(0, -1),
+        null,
+        "after the file"
+      )
+    );
     // Dropped on the page, dragged there as the browser drags a file: the same.
     const dropped = path.join(tmpdir(), "dropped.in");
     writeFileSync(dropped, "e 9\n");
     const mouse = await page.context().newCDPSession(page);
     for (const type of ["dragEnter", "dragOver", "drop"]) {
-      await mouse.send("Input.dispatchDragEvent", { type, x: 300, y: 300, data: { items: [], files: [dropped], dragOperationsMask: 1 } });
+      await mouse.send("Input.dispatchDragEvent", {
+        type,
+        x: 300,
+        y: 300,
+        data: { items: [], files: [dropped], dragOperationsMask: 1 },
+      });
     }
-    await until(page, () => document.getElementById("replay-words").textContent.startsWith("The file dropped.in"), null,
-      "a file dropped on the page should be offered line by line");
+    await until(
+      page,
+      () => document.getElementById("replay-words").textContent.startsWith("The file dropped.in"),
+      null,
+      "a file dropped on the page should be offered line by line"
+    );
     await page.click("#replay-next");
     await replayed(page, 1);
-    faults.push(...t.compare({ ...(await runOf(page)), status: null }, t.model("linkedlist", "e 9\n").output.subarray(0, -1),
-      null, "after the file dropped"));
+    faults.push(
+      ...t.compare(
+        { ...(await runOf(page)), status: null },
+        t.model("linkedlist", "e 9\n").output.subarray(0, -1),
+        null,
+        "after the file dropped"
+      )
+    );
   });
 
   await t.check("session.lines-are-only-text", async (faults, open) => {
     // A link whose lines hold markup and a script: typed, and nothing runs.
     const page = await open({ program: "linkedlist" });
-    const lines = ["<img src=x onerror=window.hacked=1>\n", "</script><script>window.hacked=2</script>\n",
-      "javascript:window.hacked=3\n", "e 1\n"];
+    const lines = [
+      "<img src=x onerror=window.hacked=1>\n",
+      "</script><script>window.hacked=2</script>\n",
+      "javascript:window.hacked=3\n",
+      "e 1\n",
+    ];
     for (const line of lines) await enter(page, line.trim());
     await fromSession(page, "#share");
-    await until(page, () => document.getElementById("share-link").value !== "", null, "Share should show a link");
+    await until(
+      page,
+      () => document.getElementById("share-link").value !== "",
+      null,
+      "Share should show a link"
+    );
     const link = await page.inputValue("#share-link");
     const other = await open();
     let dialogs = 0;
@@ -152,24 +254,50 @@ export default async function session(t) {
     });
     await other.goto(link);
     await settled(other);
-    await until(other, () => !document.getElementById("replay").hidden, null, "the shared session should be offered");
+    await until(
+      other,
+      () => !document.getElementById("replay").hidden,
+      null,
+      "the shared session should be offered"
+    );
     await other.click("#replay-all");
     await replayed(other, 4);
-    const found = await other.evaluate(() => ({ hacked: window.hacked ?? null, images: document.querySelectorAll("img").length,
+    const found = await other.evaluate(() => ({
+      hacked: window.hacked ?? null,
+      images: document.querySelectorAll("img").length,
       policy: document.querySelector("meta[http-equiv=Content-Security-Policy]")?.content ?? "",
       log: [...document.querySelectorAll("#said p")].map((line) => line.textContent).join("\n"),
-      screen: document.querySelector(".xterm-rows").textContent }));
-    if (found.hacked !== null || found.images !== 0 || dialogs !== 0) faults.push(`nothing of the lines should run: ${JSON.stringify(found.hacked)}, ${found.images} images, ${dialogs} dialogs`);
-    if (!found.log.includes("<img src=x onerror=window.hacked=1>") || !found.log.includes("</script><script>window.hacked=2</script>")
-      || !found.screen.includes("</script><script>")) {
+      screen: document.querySelector(".xterm-rows").textContent,
+    }));
+    if (found.hacked !== null || found.images !== 0 || dialogs !== 0)
+      faults.push(
+        `nothing of the lines should run: ${JSON.stringify(found.hacked)}, ${found.images} images, ${dialogs} dialogs`
+      );
+    if (
+      !found.log.includes("<img src=x onerror=window.hacked=1>") ||
+      !found.log.includes("</script><script>window.hacked=2</script>") ||
+      !found.screen.includes("</script><script>")
+    ) {
       faults.push("the lines should be shown as typed text, in the terminal and the log");
     }
     // Should markup get in, no script of it may run: scripts come only from the site's files and its one inline script.
     const scripts = /(?:^|;)\s*script-src ([^;]*)/.exec(found.policy)?.[1].trim().split(/\s+/) ?? [];
-    if (scripts.length === 0 || scripts.some((source) => !["'self'", "'wasm-unsafe-eval'"].includes(source) && !/^'sha256-[A-Za-z0-9+/=]+'$/.test(source))) {
+    if (
+      scripts.length === 0 ||
+      scripts.some(
+        (source) =>
+          !["'self'", "'wasm-unsafe-eval'"].includes(source) && !/^'sha256-[A-Za-z0-9+/=]+'$/.test(source)
+      )
+    ) {
       faults.push(`the page's policy should let no other script run: ${found.policy}`);
     }
-    faults.push(...t.compare({ ...(await runOf(other)), status: null }, t.model("linkedlist", lines.join("")).output.subarray(0, -1),
-      null, "after the shared lines"));
+    faults.push(
+      ...t.compare(
+        { ...(await runOf(other)), status: null },
+        t.model("linkedlist", lines.join("")).output.subarray(0, -1),
+        null,
+        "after the shared lines"
+      )
+    );
   });
 }

@@ -16,26 +16,56 @@ const KIND = Object.fromEntries(Object.entries(WRITE).map(([name, kind]) => [kin
 // program's sources (programs.json) by its text; and the methods the
 // command calls, in which each write must be made (itself, or a method it
 // called).
-const ADD = ["made add Node* node = new Node;", "number add node->set(value);",
-  "link add node->setNext(previous->getNext());", "link add previous->setNext(node);"];
-const CASE = (set) => ["made newNode return new Node;", set, "link link node->setNext(previous->getNext());",
-  "link link previous->setNext(node);"];
+const ADD = [
+  "made add Node* node = new Node;",
+  "number add node->set(value);",
+  "link add node->setNext(previous->getNext());",
+  "link add previous->setNext(node);",
+];
+const CASE = (set) => [
+  "made newNode return new Node;",
+  set,
+  "link link node->setNext(previous->getNext());",
+  "link link previous->setNext(node);",
+];
 const WRITES = {
   linkedlist: [
     ["e 4", ["add"], ADD],
     ["i", ["reverse"], Array(3).fill("number reverse node->set(values.back());")],
-    ["c", ["copy"], ["made List head(new Node)", ...ADD, ...ADD, ...ADD, ...Array(4).fill("released copy delete gone;")]],
-    ["a", ["add", "addLists", "List"], [...ADD, ...ADD, ...ADD, ...ADD, ...ADD,
-      "link addLists last->setNext(second.head->getNext());", "released addLists delete second.head;",
-      "made List head(new Node)"]],
+    [
+      "c",
+      ["copy"],
+      ["made List head(new Node)", ...ADD, ...ADD, ...ADD, ...Array(4).fill("released copy delete gone;")],
+    ],
+    [
+      "a",
+      ["add", "addLists", "List"],
+      [
+        ...ADD,
+        ...ADD,
+        ...ADD,
+        ...ADD,
+        ...ADD,
+        "link addLists last->setNext(second.head->getNext());",
+        "released addLists delete second.head;",
+        "made List head(new Node)",
+      ],
+    ],
     ["r 9 2", ["replace"], ["number replace node->set(value);"]],
     ["d 2", ["remove"], ["link remove trailing->setNext(node->getNext());", "released remove delete node;"]],
     ["s 2", [], []],
     ["t", [], []],
   ],
   jobentry: [
-    ["e Bob B2 3", ["add1", "add2", "add"], [...CASE("character add1 node->set1(value);"),
-      ...CASE("character add1 node->set1(value);"), ...CASE("number add node->set(value);")]],
+    [
+      "e Bob B2 3",
+      ["add1", "add2", "add"],
+      [
+        ...CASE("character add1 node->set1(value);"),
+        ...CASE("character add1 node->set1(value);"),
+        ...CASE("number add node->set(value);"),
+      ],
+    ],
   ],
 };
 const BEFORE = { linkedlist: ["e 1", "e 2", "e 3"], jobentry: ["e Ann A1 5"] };
@@ -85,17 +115,27 @@ export default async function steps(t) {
         for (const line of BEFORE[program]) await enter(page, line);
         await enter(page, command);
         const writes = await lastWrites(page);
-        const got = writes.map(({ kind, site }) => `${KIND[kind]} ${site?.function.name} ${site?.file}:${site?.line}`);
+        const got = writes.map(
+          ({ kind, site }) => `${KIND[kind]} ${site?.function.name} ${site?.file}:${site?.line}`
+        );
         if (got.join(" | ") !== wanted.join(" | ")) {
-          faults.push(`${command} should write ${expected.join(" | ")}`, `  at ${wanted.join(" | ")}`,
-            `  it writes ${got.join(" | ")}`);
+          faults.push(
+            `${command} should write ${expected.join(" | ")}`,
+            `  at ${wanted.join(" | ")}`,
+            `  it writes ${got.join(" | ")}`
+          );
         }
         for (const { site } of writes) {
           if (!site) continue;
           const source = read(t, site.file);
-          if (site.text !== source[site.line - 1]) faults.push(`${command}: line ${site.line} should read "${source[site.line - 1]}", the page shows "${site.text}"`);
+          if (site.text !== source[site.line - 1])
+            faults.push(
+              `${command}: line ${site.line} should read "${source[site.line - 1]}", the page shows "${site.text}"`
+            );
           if (![site.function.name, ...site.callers].some((name) => methods.includes(name))) {
-            faults.push(`${command}: a write made in ${site.function.name} (called from ${site.callers.join(", ") || "the command loop"}) lies outside ${methods.join(", ")}`);
+            faults.push(
+              `${command}: a write made in ${site.function.name} (called from ${site.callers.join(", ") || "the command loop"}) lies outside ${methods.join(", ")}`
+            );
           }
         }
         await page.keyboard.press("Control+D");
@@ -115,19 +155,28 @@ export default async function steps(t) {
     await enter(page, "e");
     await enter(page, "Ann");
     let label = await step();
-    if (label !== "Step 2 of 2: e Ann …") faults.push(`in the middle of a case, the picture should show it as far as it has gone: "${label}"`);
+    if (label !== "Step 2 of 2: e Ann …")
+      faults.push(`in the middle of a case, the picture should show it as far as it has gone: "${label}"`);
     const half = await pictureOf(page);
     if (half.count !== 1) faults.push(`after the name, one node: ${half.count}`);
     await enter(page, "A1");
     await enter(page, "5");
     label = await step();
-    if (label !== "Step 2 of 2: e Ann A1 5") faults.push(`the case should be one step, labelled e Ann A1 5: "${label}"`);
+    if (label !== "Step 2 of 2: e Ann A1 5")
+      faults.push(`the case should be one step, labelled e Ann A1 5: "${label}"`);
     // What the case did is worked out from all its writes, not from the
     // part of it seen while it was in progress.
     const whole = await pictureOf(page);
     const added = whole.nodes.filter((node) => node.change === "added").length;
-    if (added !== 3 || !whole.words.includes("The command e Ann A1 5 added 3 nodes (0 and 'A', 0 and 'A', 5) and moved the cursor.")) {
-      faults.push(`the whole case should be marked and told as adding 3 nodes: ${added} marked, "${whole.words}"`);
+    if (
+      added !== 3 ||
+      !whole.words.includes(
+        "The command e Ann A1 5 added 3 nodes (0 and 'A', 0 and 'A', 5) and moved the cursor."
+      )
+    ) {
+      faults.push(
+        `the whole case should be marked and told as adding 3 nodes: ${added} marked, "${whole.words}"`
+      );
     }
 
     const list = await open({ program: "linkedlist" });
@@ -140,8 +189,13 @@ export default async function steps(t) {
       steps.push(document.getElementById("step").textContent);
       return steps;
     });
-    if (labels.join(" | ") !== "Step 3 of 3: r 9 1 | Step 2 of 3: e 5 (the program is at the last) | Step 1 of 3: the program starts (the program is at the last)") {
-      faults.push(`e, 5, r, 9 and 1 on lines of their own should make two steps, e 5 and r 9 1: ${labels.join(" | ")}`);
+    if (
+      labels.join(" | ") !==
+      "Step 3 of 3: r 9 1 | Step 2 of 3: e 5 (the program is at the last) | Step 1 of 3: the program starts (the program is at the last)"
+    ) {
+      faults.push(
+        `e, 5, r, 9 and 1 on lines of their own should make two steps, e 5 and r 9 1: ${labels.join(" | ")}`
+      );
     }
   });
 
@@ -154,29 +208,62 @@ export default async function steps(t) {
     // and what the picture shows.
     const at = (statement) => `LinkedList.cpp line ${where(t, "linkedlist", "add", statement).line}, in add`;
     const expected = [
-      ["ArrowLeft", "Write 4 of 4", `${at("previous->setNext(node);")}: node 1 links to the new node.`,
-        "previous->setNext(node);", { chain: 2, apart: 0, set: 1 }],
-      ["ArrowLeft", "Write 3 of 4", `${at("node->setNext(previous->getNext());")}: the new node links to none.`,
-        "node->setNext(previous->getNext());", { chain: 1, apart: 1, set: 1 }],
-      ["ArrowLeft", "Write 2 of 4", `${at("node->set(value);")}: the new node's number becomes 2 (it was 0).`,
-        "node->set(value);", { chain: 1, apart: 1, set: 0 }],
-      ["ArrowLeft", "Write 1 of 4", `${at("Node* node = new Node;")}: a new node is made, holding 0, linked to none.`,
-        "Node* node = new Node;", { chain: 1, apart: 1, set: 0 }],
+      [
+        "ArrowLeft",
+        "Write 4 of 4",
+        `${at("previous->setNext(node);")}: node 1 links to the new node.`,
+        "previous->setNext(node);",
+        { chain: 2, apart: 0, set: 1 },
+      ],
+      [
+        "ArrowLeft",
+        "Write 3 of 4",
+        `${at("node->setNext(previous->getNext());")}: the new node links to none.`,
+        "node->setNext(previous->getNext());",
+        { chain: 1, apart: 1, set: 1 },
+      ],
+      [
+        "ArrowLeft",
+        "Write 2 of 4",
+        `${at("node->set(value);")}: the new node's number becomes 2 (it was 0).`,
+        "node->set(value);",
+        { chain: 1, apart: 1, set: 0 },
+      ],
+      [
+        "ArrowLeft",
+        "Write 1 of 4",
+        `${at("Node* node = new Node;")}: a new node is made, holding 0, linked to none.`,
+        "Node* node = new Node;",
+        { chain: 1, apart: 1, set: 0 },
+      ],
       ["ArrowLeft", "Before its first write", "Before e 2.", null, { chain: 1, apart: 0, set: 0 }],
     ];
     for (const [key, where, said, line, shows] of expected) {
       await page.keyboard.press(key);
       const shown = await pictureOf(page);
-      const got = { chain: shown.nodes.length, apart: shown.apart.length, set: Math.min(shown.set, shown.setSigns) };
-      if (shown.write !== where || shown.said !== said || (line !== null && !shown.line?.endsWith(line)) || JSON.stringify(got) !== JSON.stringify(shows)) {
-        faults.push(`${key} to "${where}": "${said}" beside ${line}, ${JSON.stringify(shows)}`,
-          `  got "${shown.write}": "${shown.said}" beside ${shown.line}, ${JSON.stringify(got)}`);
+      const got = {
+        chain: shown.nodes.length,
+        apart: shown.apart.length,
+        set: Math.min(shown.set, shown.setSigns),
+      };
+      if (
+        shown.write !== where ||
+        shown.said !== said ||
+        (line !== null && !shown.line?.endsWith(line)) ||
+        JSON.stringify(got) !== JSON.stringify(shows)
+      ) {
+        faults.push(
+          `${key} to "${where}": "${said}" beside ${line}, ${JSON.stringify(shows)}`,
+          `  got "${shown.write}": "${shown.said}" beside ${shown.line}, ${JSON.stringify(got)}`
+        );
       }
     }
     await page.keyboard.press("ArrowLeft");
-    if (!(await pictureOf(page)).step.startsWith("Step 2 of 3: e 1")) faults.push("Left before a command's first write should go to the one before");
+    if (!(await pictureOf(page)).step.startsWith("Step 2 of 3: e 1"))
+      faults.push("Left before a command's first write should go to the one before");
     await page.click("#next-write");
-    if ((await pictureOf(page)).write !== "Write 1 of 4") faults.push("Next write from a command's result should go to the next one's first write");
+    if ((await pictureOf(page)).write !== "Write 1 of 4")
+      faults.push("Next write from a command's result should go to the next one's first write");
 
     // A node released is crossed out, then gone; the copy is built apart
     // and released; the second list's nodes join the chain.
@@ -185,8 +272,14 @@ export default async function steps(t) {
     await page.focus("#figure");
     await page.keyboard.press("ArrowLeft");
     let shown = await pictureOf(page);
-    if (shown.removed.length !== 1 || shown.removed[0].number !== 5 || shown.nodes.some((node) => node.number === 5)) {
-      faults.push(`d 5, at its release: the node holding 5 should be crossed out, apart from the chain: ${JSON.stringify(shown.removed)}`);
+    if (
+      shown.removed.length !== 1 ||
+      shown.removed[0].number !== 5 ||
+      shown.nodes.some((node) => node.number === 5)
+    ) {
+      faults.push(
+        `d 5, at its release: the node holding 5 should be crossed out, apart from the chain: ${JSON.stringify(shown.removed)}`
+      );
     }
     await page.focus(".xterm-helper-textarea");
     for (const line of ["e 5", "e 6", "e 5", "d 5"]) await enter(page, line);
@@ -194,15 +287,20 @@ export default async function steps(t) {
     await page.keyboard.press("ArrowLeft");
     await page.keyboard.press("ArrowLeft");
     shown = await pictureOf(page);
-    if (shown.removed.length !== 0 || shown.set !== 1) faults.push(`d 5, at the second unlinking: the first node released should be gone: ${JSON.stringify(shown.removed)}`);
+    if (shown.removed.length !== 0 || shown.set !== 1)
+      faults.push(
+        `d 5, at the second unlinking: the first node released should be gone: ${JSON.stringify(shown.removed)}`
+      );
 
     await page.focus(".xterm-helper-textarea");
     await enter(page, "c");
     await page.focus("#figure");
-    for (let i = 0; i < 5; i += 1) await page.keyboard.press("ArrowLeft");  // to before its four releases
+    for (let i = 0; i < 5; i += 1) await page.keyboard.press("ArrowLeft"); // to before its four releases
     shown = await pictureOf(page);
     if (shown.apart.length !== 4 || shown.apart.map((node) => node.number).join() !== "0,1,2,6") {
-      faults.push(`c, once built: the copy's head and its three nodes apart from the list: ${JSON.stringify(shown.apart.map((node) => node.number))}`);
+      faults.push(
+        `c, once built: the copy's head and its three nodes apart from the list: ${JSON.stringify(shown.apart.map((node) => node.number))}`
+      );
     }
     await page.focus(".xterm-helper-textarea");
     await enter(page, "a");
@@ -212,7 +310,9 @@ export default async function steps(t) {
     await page.keyboard.press("ArrowLeft");
     shown = await pictureOf(page);
     if (shown.count !== 8 || !shown.said.includes("in addLists: node 3 links to")) {
-      faults.push(`a, at its link: the second list's nodes join the chain, 8 nodes: ${shown.count}, "${shown.said}"`);
+      faults.push(
+        `a, at its link: the second list's nodes join the chain, 8 nodes: ${shown.count}, "${shown.said}"`
+      );
     }
     await page.keyboard.press("ArrowRight");
     shown = await pictureOf(page);
@@ -226,15 +326,21 @@ export default async function steps(t) {
     // have gone.
     const page = await open({ program: "linkedlist" });
     await paste(page, "t\n".repeat(1200));
-    await until(page, () => window.run.waiting && document.getElementById("step").textContent.startsWith("Step 1,201 of"), null,
-      "the picture of the last of 1,200 commands");
+    await until(
+      page,
+      () => window.run.waiting && document.getElementById("step").textContent.startsWith("Step 1,201 of"),
+      null,
+      "the picture of the last of 1,200 commands"
+    );
     await page.focus("#figure");
     await page.keyboard.press("Home");
     const first = await page.textContent("#step");
     const match = /^Step ([\d,]+) of 1,201: t.*the ([\d,]+) before it are no longer kept$/.exec(first);
     const kept = match && 1201 - Number(match[1].replaceAll(",", "")) + 1;
     if (!match || kept < 200 || Number(match[2].replaceAll(",", "")) !== 1201 - kept) {
-      faults.push(`the first step kept should say how many went before it, and at least 200 should stay: "${first}"`);
+      faults.push(
+        `the first step kept should say how many went before it, and at least 200 should stay: "${first}"`
+      );
     }
   });
 }
