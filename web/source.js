@@ -16,7 +16,7 @@ const BASE64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/
 
 // A source map's mappings (version 3, one line: the column is the offset in
 // the module) as offsets, with the index of the source and the line (from 1).
-function decode(mappings) {
+export function decode(mappings) {
   const values = new Map([...BASE64].map((character, i) => [character, i]));
   const offsets = [];
   const sources = [];
@@ -210,12 +210,17 @@ export class Sources {
 }
 
 // The wasm offsets of the calls on the stack, innermost first: where in the
-// program the write now being told was made. They are read from the text
-// of a V8 stack, whose wasm frames end in wasm-function[N]:0xOFFSET.
+// program the write now being told was made.
 export function stackOffsets() {
   const limit = Error.stackTraceLimit;
   Error.stackTraceLimit = 24;
   const stack = /** @type {string} */ (new Error().stack);
   Error.stackTraceLimit = limit;
+  return offsetsOf(stack);
+}
+
+// The wasm offsets of the calls in the text of a V8 stack, in its order:
+// its wasm frames end in wasm-function[N]:0xOFFSET.
+export function offsetsOf(stack) {
   return [...stack.matchAll(/wasm-function\[\d+\]:0x([0-9a-f]+)/g)].map((match) => parseInt(match[1], 16));
 }
