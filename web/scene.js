@@ -267,7 +267,7 @@ function firstPositions(addresses, positionOf, most) {
 // The positions drawn of a chain of n nodes: all of a short one; of a
 // longer one the first and the last, and the cursor's and those wanted
 // (the ones the step changed), each with its neighbours.
-function pick(n, cursor, wanted) {
+export function pick(n, cursor, wanted) {
   if (n <= SHOWN.whole) return Array.from({ length: n }, (_, i) => i + 1);
   const positions = new Set();
   const add = (position) => {
