@@ -20,7 +20,13 @@ export async function resolve(specifier, context, nextResolve) {
     const relative = /^\.\.?\//.test(specifier) && context.parentURL?.startsWith("file:");
     const wanted = relative ? fileURLToPath(new URL(specifier, context.parentURL)) : null;
     const file = wanted && path.join(made, path.basename(wanted));
-    if (error.code !== "ERR_MODULE_NOT_FOUND" || !wanted || path.dirname(wanted) !== page || !existsSync(file)) throw error;
+    if (
+      error.code !== "ERR_MODULE_NOT_FOUND" ||
+      !wanted ||
+      path.dirname(wanted) !== page ||
+      !existsSync(file)
+    )
+      throw error;
     return { url: pathToFileURL(file).href, format: "module", shortCircuit: true };
   }
 }

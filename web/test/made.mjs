@@ -4,5 +4,6 @@
 // variable PAGE_MADE. The unit tests run with node --import of this file.
 import { register } from "node:module";
 
-if (!process.env.PAGE_MADE) throw new Error("PAGE_MADE names no folder of the files the build makes for the page");
+if (!process.env.PAGE_MADE)
+  throw new Error("PAGE_MADE names no folder of the files the build makes for the page");
 register("./made-hooks.mjs", import.meta.url, { data: { made: process.env.PAGE_MADE } });

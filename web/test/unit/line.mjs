@@ -32,9 +32,12 @@ class Terminal {
   }
 
   registerMarker(offset) {
-    return { line: this.y + offset, dispose() {
-      this.line = -1;
-    } };
+    return {
+      line: this.y + offset,
+      dispose() {
+        this.line = -1;
+      },
+    };
   }
 
   // The rows as text, each up to its last cell drawn.
@@ -121,13 +124,17 @@ function assertLine(terminal, editor, expected, why, row = 0) {
   const text = expected.replace("|", "");
   assert.equal(editor.typing, text, why);
   assert.deepEqual(terminal.screen.slice(row), [PROMPT + text], `${why}: the screen`);
-  assert.deepEqual([terminal.y, terminal.x], [row, PROMPT.length + [...text.slice(0, caret)].length], `${why}: the cursor`);
+  assert.deepEqual(
+    [terminal.y, terminal.x],
+    [row, PROMPT.length + [...text.slice(0, caret)].length],
+    `${why}: the cursor`
+  );
 }
 
-const MARKED = "e\u0301";  // e and a combining acute accent
-const SMILE = "\u{1f600}";  // two code units
-const THUMB = "\u{1f44d}\u{1f3fd}";  // an emoji and its skin tone
-const FAMILY = "\u{1f469}\u200d\u{1f469}\u200d\u{1f467}";  // joined by zero-width joiners
+const MARKED = "e\u0301"; // e and a combining acute accent
+const SMILE = "\u{1f600}"; // two code units
+const THUMB = "\u{1f44d}\u{1f3fd}"; // an emoji and its skin tone
+const FAMILY = "\u{1f469}\u200d\u{1f469}\u200d\u{1f467}"; // joined by zero-width joiners
 const FRANCE = "\u{1f1eb}\u{1f1f7}";
 const GERMANY = "\u{1f1e9}\u{1f1ea}";
 
@@ -138,8 +145,8 @@ test("the editing keys, a character at a time", async () => {
     [["abc", HOME, "X"], "X|abc"],
     [["abc", HOME, END, "X"], "abcX|"],
     [["abc", HOME, RIGHT, RIGHT, "X"], "abX|c"],
-    [["abc", LEFT, LEFT, LEFT, LEFT, "X"], "X|abc"],  // Left stops at the start
-    [["abc", RIGHT, "X"], "abcX|"],  // Right stops at the end
+    [["abc", LEFT, LEFT, LEFT, LEFT, "X"], "X|abc"], // Left stops at the start
+    [["abc", RIGHT, "X"], "abcX|"], // Right stops at the end
     [["abc", BACKSPACE], "ab|"],
     [["abc", LEFT, BACKSPACE], "a|c"],
     [["abc", HOME, BACKSPACE], "|abc"],
@@ -150,7 +157,7 @@ test("the editing keys, a character at a time", async () => {
     // A letter with its marks.
     [[`a${MARKED}b`, LEFT, LEFT, "X"], `aX|${MARKED}b`],
     [[`a${MARKED}`, BACKSPACE], "a|"],
-    [[`a${MARKED}\u0323`, BACKSPACE], "a|"],  // two marks
+    [[`a${MARKED}\u0323`, BACKSPACE], "a|"], // two marks
     [[`${MARKED}a`, HOME, DELETE], "|a"],
     [[`${MARKED}a`, HOME, RIGHT, "X"], `${MARKED}X|a`],
     // Emoji, with and without modifiers.
@@ -168,8 +175,8 @@ test("the editing keys, a character at a time", async () => {
     [["abc", "\x1b[1~", "X", "\x1b[4~", "Y"], "XabcY|"],
     [["abc", "\x1bOH", "\x1b[3~", "\x1b[8~", "Z"], "bcZ|"],
     [["ab", "\b"], "a|"],
-    [["ab", "\x1bx", "\x1b[15~", "\x1b"], "ab|"],  // Alt-x, F5, Escape alone
-    [[`abc${LEFT}${LEFT}X${END}Y`], "aXbcY|"],  // keys in one piece
+    [["ab", "\x1bx", "\x1b[15~", "\x1b"], "ab|"], // Alt-x, F5, Escape alone
+    [[`abc${LEFT}${LEFT}X${END}Y`], "aXbcY|"], // keys in one piece
   ];
   for (const [keys, expected] of cases) {
     const { terminal, editor, handed, keys: type } = await typing();
@@ -184,8 +191,11 @@ test("Enter hands the whole line with a line feed, wherever the caret is", async
     [["abc\r"], ["abc\n"]],
     [["abc", LEFT, LEFT, "\r"], ["abc\n"]],
     [["abc\n"], ["abc\n"]],
-    [["abc\r\n"], ["abc\n"]],  // CR LF is one Enter
-    [["\r", "\r"], ["\n", "\n"]],
+    [["abc\r\n"], ["abc\n"]], // CR LF is one Enter
+    [
+      ["\r", "\r"],
+      ["\n", "\n"],
+    ],
     [[`x${THUMB}`, HOME, "\r"], [`x${THUMB}\n`]],
   ];
   for (const [keys, expected] of cases) {
@@ -194,8 +204,16 @@ test("Enter hands the whole line with a line feed, wherever the caret is", async
     assert.deepEqual(handed, expected, JSON.stringify(keys));
     assert.equal(editor.typing, "", JSON.stringify(keys));
     const text = expected[0].slice(0, -1);
-    assert.deepEqual(terminal.screen.slice(0, 1), [PROMPT + text], `${JSON.stringify(keys)}: the line stays on the screen`);
-    assert.deepEqual([terminal.y, terminal.x], [expected.length, 0], `${JSON.stringify(keys)}: the cursor on a new line`);
+    assert.deepEqual(
+      terminal.screen.slice(0, 1),
+      [PROMPT + text],
+      `${JSON.stringify(keys)}: the line stays on the screen`
+    );
+    assert.deepEqual(
+      [terminal.y, terminal.x],
+      [expected.length, 0],
+      `${JSON.stringify(keys)}: the cursor on a new line`
+    );
   }
 });
 
@@ -228,7 +246,11 @@ test("Ctrl-D ends the input on an empty line, and on text hands it without a lin
   assert.deepEqual(handed, ["abc"]);
   assert.equal(editor.typing, "");
   assert.deepEqual(terminal.screen, [`${PROMPT}abc`]);
-  assert.deepEqual([terminal.y, terminal.x], [0, PROMPT.length + 3], "the cursor after the text, on its line");
+  assert.deepEqual(
+    [terminal.y, terminal.x],
+    [0, PROMPT.length + 3],
+    "the cursor after the text, on its line"
+  );
   await keys("\x04");
   assert.deepEqual(handed, ["abc", null], "Ctrl-D again, on the empty line after it");
   await keys(UP);
@@ -246,15 +268,15 @@ test("Ctrl-C ends the program, and what follows it is not typed", async () => {
 
 test("Up and Down recall the lines handed, and the line being typed comes back", async () => {
   const { terminal, editor, handed, keys } = await typing();
-  await keys("one\r", "two\r", "two\r", "\r");  // a repeat and an empty line are kept once and not at all
+  await keys("one\r", "two\r", "two\r", "\r"); // a repeat and an empty line are kept once and not at all
   editor.output(new TextEncoder().encode(PROMPT));
   await keys("dr", LEFT);
   const steps = [
     [UP, "two|"],
     [UP, "one|"],
-    [UP, "one|"],  // the oldest
+    [UP, "one|"], // the oldest
     [DOWN, "two|"],
-    [DOWN, "dr|"],  // the draft, as it was typed
+    [DOWN, "dr|"], // the draft, as it was typed
     [DOWN, "dr|"],
     [UP, "two|"],
   ];
@@ -269,7 +291,11 @@ test("Up and Down recall the lines handed, and the line being typed comes back",
     await keys(UP);
     recalled.push(editor.typing);
   }
-  assert.deepEqual(recalled, ["two!", "two", "one"], "the line edited is the newest; the one recalled is left as it was");
+  assert.deepEqual(
+    recalled,
+    ["two!", "two", "one"],
+    "the line edited is the newest; the one recalled is left as it was"
+  );
 });
 
 test("control characters typed are echoed as ^ and a letter, and handed as they are", async () => {

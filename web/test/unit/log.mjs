@@ -71,29 +71,68 @@ const FIRST = ["Menu:", "  e  enter a number", "  t  list the numbers", "  q  qu
 
 test("the menu written again unchanged is told as the menu again", () => {
   const cases = [
-    ["the first menu, whole, and the prompt answered", [MENU + PROMPT, null, { typed: "t\n" }],
-      [...FIRST, "Choice? t"]],
-    ["the menu again after an answer", [MENU + PROMPT, null, { typed: "t\n" }, `The list is empty.\r\n${MENU}${PROMPT}`, null],
-      [...FIRST, "Choice? t", "The list is empty.", "(the menu again)", "Choice?"]],
-    ["the menu again alone", [MENU + PROMPT, null, { typed: "x\n" }, MENU + PROMPT, null],
-      [...FIRST, "Choice? x", "(the menu again)", "Choice?"]],
-    ["a menu changed is told whole",
+    [
+      "the first menu, whole, and the prompt answered",
+      [MENU + PROMPT, null, { typed: "t\n" }],
+      [...FIRST, "Choice? t"],
+    ],
+    [
+      "the menu again after an answer",
+      [MENU + PROMPT, null, { typed: "t\n" }, `The list is empty.\r\n${MENU}${PROMPT}`, null],
+      [...FIRST, "Choice? t", "The list is empty.", "(the menu again)", "Choice?"],
+    ],
+    [
+      "the menu again alone",
+      [MENU + PROMPT, null, { typed: "x\n" }, MENU + PROMPT, null],
+      [...FIRST, "Choice? x", "(the menu again)", "Choice?"],
+    ],
+    [
+      "a menu changed is told whole",
       [MENU + PROMPT, null, { typed: "t\n" }, `${MENU.replace("quit", "leave")}${PROMPT}`, null],
-      [...FIRST, "Choice? t", "Menu:", "  e  enter a number", "  t  list the numbers", "  q  leave", "Choice?"]],
-    ["the menu with lines after it, before the prompt, is told whole",
+      [
+        ...FIRST,
+        "Choice? t",
+        "Menu:",
+        "  e  enter a number",
+        "  t  list the numbers",
+        "  q  leave",
+        "Choice?",
+      ],
+    ],
+    [
+      "the menu with lines after it, before the prompt, is told whole",
       [MENU + PROMPT, null, { typed: "t\n" }, `${MENU}one more\r\n${PROMPT}`, null],
-      [...FIRST, "Choice? t", ...FIRST, "one more", "Choice?"]],
-    ["a menu of two lines is never folded", ["Go:\r\n  q  quit\r\n> ", null, { typed: "q\n" }, "Go:\r\n  q  quit\r\n> ", null],
-      ["Go:", "  q  quit", ">  q", "Go:", "  q  quit", "> "]],  // the prompt as written, its space kept
-    ["a prompt for the rest of a command, answered",
-      [MENU + PROMPT, null, { typed: "e\n" }, "Number?", null, { typed: "5\n" }, `Added.\r\n${MENU}${PROMPT}`, null],
-      [...FIRST, "Choice? e", "Number? 5", "Added.", "(the menu again)", "Choice?"]],
-    ["a blank line answered: the same prompt waits, and the next line is told on its own",
+      [...FIRST, "Choice? t", ...FIRST, "one more", "Choice?"],
+    ],
+    [
+      "a menu of two lines is never folded",
+      ["Go:\r\n  q  quit\r\n> ", null, { typed: "q\n" }, "Go:\r\n  q  quit\r\n> ", null],
+      ["Go:", "  q  quit", ">  q", "Go:", "  q  quit", "> "],
+    ], // the prompt as written, its space kept
+    [
+      "a prompt for the rest of a command, answered",
+      [
+        MENU + PROMPT,
+        null,
+        { typed: "e\n" },
+        "Number?",
+        null,
+        { typed: "5\n" },
+        `Added.\r\n${MENU}${PROMPT}`,
+        null,
+      ],
+      [...FIRST, "Choice? e", "Number? 5", "Added.", "(the menu again)", "Choice?"],
+    ],
+    [
+      "a blank line answered: the same prompt waits, and the next line is told on its own",
       [MENU + PROMPT, null, { typed: "\n" }, "", null, { typed: "t\n" }],
-      [...FIRST, "Choice?", "t"]],
-    ["lines typed ahead, before the program waits, are told as they come",
+      [...FIRST, "Choice?", "t"],
+    ],
+    [
+      "lines typed ahead, before the program waits, are told as they come",
       [{ typed: "e\n" }, { typed: "5\n" }, MENU + PROMPT, null],
-      ["e", "5", ...FIRST, "Choice?"]],
+      ["e", "5", ...FIRST, "Choice?"],
+    ],
   ];
   for (const [what, steps, expected] of cases) assert.deepEqual(logged(steps), expected, what);
 });

@@ -30,32 +30,58 @@ function snapshotting(header, records, { at = 1024, grows = false } = {}) {
   module._snapshot = () => {
     if (grows) Object.assign(module, heapOf(65536));
     put(module, at, LAYOUT.header, header);
-    records.forEach((record, i) => put(module, at + LAYOUT.header.size + i * LAYOUT.record.size, LAYOUT.record, record));
+    records.forEach((record, i) =>
+      put(module, at + LAYOUT.header.size + i * LAYOUT.record.size, LAYOUT.record, record)
+    );
     return at;
   };
   return module;
 }
 
-const HIGH = 0x80000010;  // an address past 2^31
+const HIGH = 0x80000010; // an address past 2^31
 const RECORDS = [
   { position: 1, address: HIGH, number: -5, character: 0x41, next: HIGH + 8 },
-  { position: 2, address: HIGH + 8, number: 2147483647, character: -56, next: 0x1000 },  // a signed char's 200
+  { position: 2, address: HIGH + 8, number: 2147483647, character: -56, next: 0x1000 }, // a signed char's 200
   { position: 3, address: 0x1000, number: 0, character: 0, next: 0 },
 ];
-const node = ({ position, address, number, character, next }) => ({ position, address, number, character: character & 0xff, next });
+const node = ({ position, address, number, character, next }) => ({
+  position,
+  address,
+  number,
+  character: character & 0xff,
+  next,
+});
 
 test("a snapshot of the working list, read as the module laid it out", () => {
   const header = { count: 3, cursor: 2, taken: 3, head: HIGH + 16, second: 0, characters: 1 };
   const cases = [
-    ["three nodes, with characters", snapshotting(header, RECORDS),
-      { count: 3, cursor: 2, head: HIGH + 16, second: 0, characters: true, nodes: RECORDS.map(node) }],
-    ["the first two taken of thirty, and a second list", snapshotting({ ...header, count: 30, taken: 2, second: HIGH + 24 }, RECORDS),
-      { count: 30, cursor: 2, head: HIGH + 16, second: HIGH + 24, characters: true, nodes: RECORDS.slice(0, 2).map(node) }],
-    ["an empty list, without characters",
+    [
+      "three nodes, with characters",
+      snapshotting(header, RECORDS),
+      { count: 3, cursor: 2, head: HIGH + 16, second: 0, characters: true, nodes: RECORDS.map(node) },
+    ],
+    [
+      "the first two taken of thirty, and a second list",
+      snapshotting({ ...header, count: 30, taken: 2, second: HIGH + 24 }, RECORDS),
+      {
+        count: 30,
+        cursor: 2,
+        head: HIGH + 16,
+        second: HIGH + 24,
+        characters: true,
+        nodes: RECORDS.slice(0, 2).map(node),
+      },
+    ],
+    [
+      "an empty list, without characters",
       snapshotting({ count: 0, cursor: 0, taken: 0, head: 0x2000, second: 0, characters: 0 }, []),
-      { count: 0, cursor: 0, head: 0x2000, second: 0, characters: false, nodes: [] }],
-    ["memory grown by the snapshot: read from the new views", snapshotting(header, RECORDS, { at: 40000, grows: true }),
-      { count: 3, cursor: 2, head: HIGH + 16, second: 0, characters: true, nodes: RECORDS.map(node) }],
+      { count: 0, cursor: 0, head: 0x2000, second: 0, characters: false, nodes: [] },
+    ],
+    [
+      "memory grown by the snapshot: read from the new views",
+      snapshotting(header, RECORDS, { at: 40000, grows: true }),
+      { count: 3, cursor: 2, head: HIGH + 16, second: 0, characters: true, nodes: RECORDS.map(node) },
+    ],
   ];
   for (const [what, module, expected] of cases) {
     assert.deepEqual(readSnapshot(module), expected, what);
@@ -79,7 +105,9 @@ test("the notes of the trace, handed to the history in order", () => {
     const module = heapOf(4096);
     notes.forEach((note, i) => put(module, at + i * LAYOUT.note.size, LAYOUT.note, note));
     const written = [];
-    readNotes(module, at, count, { write: (kind, node, value, site) => written.push({ kind, node, value, site }) });
+    readNotes(module, at, count, {
+      write: (kind, node, value, site) => written.push({ kind, node, value, site }),
+    });
     assert.deepEqual(written, notes.slice(0, count), what);
   }
 });
@@ -108,13 +136,27 @@ test("a module built for the page's contract agrees with it; one built otherwise
   const last = TABLE.at(-1);
   const cases = [
     ["the same contract", contracted(), []],
-    ["a layout's size otherwise", contracted({ word: [1, size.value + 4] }), [`${size.name} is ${size.value + 4} there, ${size.value} here`]],
-    ["the last field's offset otherwise", contracted({ word: [TABLE.length - 1, last.value + 8] }),
-      [`${last.name} is ${last.value + 8} there, ${last.value} here`]],
-    ["another checksum", contracted({ word: [0, other] }),
-      [`the checksum of its contract is ${hex(other)}, of the page's ${hex(checksum)}`]],
+    [
+      "a layout's size otherwise",
+      contracted({ word: [1, size.value + 4] }),
+      [`${size.name} is ${size.value + 4} there, ${size.value} here`],
+    ],
+    [
+      "the last field's offset otherwise",
+      contracted({ word: [TABLE.length - 1, last.value + 8] }),
+      [`${last.name} is ${last.value + 8} there, ${last.value} here`],
+    ],
+    [
+      "another checksum",
+      contracted({ word: [0, other] }),
+      [`the checksum of its contract is ${hex(other)}, of the page's ${hex(checksum)}`],
+    ],
     ["an export missing", contracted({ without: ["_traceFlush"] }), ["the module has no traceFlush"]],
-    ["two calls missing", contracted({ without: ["pageEnd", "traceSite"] }), ["the page has no pageEnd", "the page has no traceSite"]],
+    [
+      "two calls missing",
+      contracted({ without: ["pageEnd", "traceSite"] }),
+      ["the page has no pageEnd", "the page has no traceSite"],
+    ],
   ];
   for (const [what, module, faults] of cases) assert.deepEqual(contractFaults(module), faults, what);
 });
@@ -126,5 +168,6 @@ test("whether a module tells its writes: it has the snapshot and was not built w
     [{ _snapshot: () => 0, traced: false }, false],
     [{}, false],
   ];
-  for (const [module, expected] of cases) assert.equal(traced(module), expected, JSON.stringify(Object.keys(module)));
+  for (const [module, expected] of cases)
+    assert.equal(traced(module), expected, JSON.stringify(Object.keys(module)));
 });

@@ -26,12 +26,17 @@ class Button {
 // A replay of lines, and a program that waits when told to: what is typed
 // at the terminal's line editor, and the program's state.
 function replaying(lines, from = "A shared session") {
-  const parts = { holder: { hidden: true }, words: { textContent: "" }, next: new Button(), all: new Button() };
+  const parts = {
+    holder: { hidden: true },
+    words: { textContent: "" },
+    next: new Button(),
+    all: new Button(),
+  };
   const program = { waiting: false, over: false, typed: [] };
   const replay = new Replay(parts, {
     type: (keys) => {
       program.typed.push(keys);
-      program.waiting = false;  // a line typed: the program goes on until it waits again
+      program.waiting = false; // a line typed: the program goes on until it waits again
     },
     waiting: () => program.waiting,
     over: () => program.over,
@@ -58,31 +63,48 @@ test("Next hands one line at a time, each once the program waits, Enter as a car
     parts.next.click();
     told.push(parts.words.textContent);
     assert.equal(parts.next.disabled, true, "Next waits again");
-    parts.next.click();  // before the program waits: nothing
+    parts.next.click(); // before the program waits: nothing
     waits();
   }
-  assert.deepEqual(program.typed, ["e 5\r", "t\r", "q"], "the last line, without a line end, is typed without Enter");
-  assert.deepEqual(told, ["Line 1 of 3 handed over.", "Line 2 of 3 handed over.",
-    "Line 3 of 3 handed over: that was the last; type on.", "Line 3 of 3 handed over: that was the last; type on."]);
+  assert.deepEqual(
+    program.typed,
+    ["e 5\r", "t\r", "q"],
+    "the last line, without a line end, is typed without Enter"
+  );
+  assert.deepEqual(told, [
+    "Line 1 of 3 handed over.",
+    "Line 2 of 3 handed over.",
+    "Line 3 of 3 handed over: that was the last; type on.",
+    "Line 3 of 3 handed over: that was the last; type on.",
+  ]);
   assert.deepEqual([parts.next.disabled, parts.all.disabled], [true, true], "nothing is left");
 });
 
 test("Run to end hands each line left as the program comes to wait, in order", () => {
   const cases = [
-    ["pressed while the program waits", (parts, waits) => {
-      waits();
-      parts.all.click();
-    }],
-    ["pressed before the program waits", (parts, waits) => {
-      parts.all.click();
-      waits();
-    }],
-    ["pressed after a line handed by Next", (parts, waits) => {
-      waits();
-      parts.next.click();
-      parts.all.click();
-      waits();
-    }],
+    [
+      "pressed while the program waits",
+      (parts, waits) => {
+        waits();
+        parts.all.click();
+      },
+    ],
+    [
+      "pressed before the program waits",
+      (parts, waits) => {
+        parts.all.click();
+        waits();
+      },
+    ],
+    [
+      "pressed after a line handed by Next",
+      (parts, waits) => {
+        waits();
+        parts.next.click();
+        parts.all.click();
+        waits();
+      },
+    ],
   ];
   for (const [what, begin] of cases) {
     const { parts, program, waits } = replaying(LINES);
@@ -106,7 +128,11 @@ test("once the program has ended, nothing more is handed over", () => {
   waits();
   parts.next.click();
   parts.all.click();
-  assert.deepEqual(program.typed, ["e 5\r"], "neither Run to end nor Next hands a line to a program that is over");
+  assert.deepEqual(
+    program.typed,
+    ["e 5\r"],
+    "neither Run to end nor Next hands a line to a program that is over"
+  );
   assert.equal(parts.words.textContent, "Line 1 of 3 handed over.");
 });
 

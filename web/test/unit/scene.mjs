@@ -7,7 +7,11 @@ import { SHOWN, characterText, pick, snapshotScene } from "../../scene.js";
 const range = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
 
 test("the positions drawn: all of a short chain; of a long one the ends, the cursor and the nodes changed, each with its neighbours", () => {
-  assert.deepEqual([SHOWN.whole, SHOWN.first, SHOWN.last, SHOWN.changed], [24, 12, 5, 8], "the cases below are for these");
+  assert.deepEqual(
+    [SHOWN.whole, SHOWN.first, SHOWN.last, SHOWN.changed],
+    [24, 12, 5, 8],
+    "the cases below are for these"
+  );
   const ends = (n) => [...range(1, 12), ...range(n - 4, n)];
   const cases = [
     ["no nodes", 0, null, [], []],
@@ -20,34 +24,73 @@ test("the positions drawn: all of a short chain; of a long one the ends, the cur
     ["the cursor next to the first nodes", 100, 13, [], [...range(1, 14), ...range(96, 100)]],
     ["the cursor on the last node", 100, 100, [], ends(100)],
     ["the cursor just before the last nodes", 100, 94, [], [...range(1, 12), ...range(93, 100)]],
-    ["nodes changed, with the cursor", 1000, 500, [300, 301, 700],
-      [...range(1, 12), 299, 300, 301, 302, 499, 500, 501, 699, 700, 701, ...range(996, 1000)]],
-    ["at most eight of the nodes changed", 1000, null, range(1, 10).map((i) => i * 50),
-      [...range(1, 12), ...range(1, 8).flatMap((i) => [i * 50 - 1, i * 50, i * 50 + 1]), ...range(996, 1000)]],
+    [
+      "nodes changed, with the cursor",
+      1000,
+      500,
+      [300, 301, 700],
+      [...range(1, 12), 299, 300, 301, 302, 499, 500, 501, 699, 700, 701, ...range(996, 1000)],
+    ],
+    [
+      "at most eight of the nodes changed",
+      1000,
+      null,
+      range(1, 10).map((i) => i * 50),
+      [...range(1, 12), ...range(1, 8).flatMap((i) => [i * 50 - 1, i * 50, i * 50 + 1]), ...range(996, 1000)],
+    ],
   ];
-  for (const [what, n, cursor, wanted, expected] of cases) assert.deepEqual(pick(n, cursor, wanted), expected, what);
+  for (const [what, n, cursor, wanted, expected] of cases)
+    assert.deepEqual(pick(n, cursor, wanted), expected, what);
 });
 
 test("a snapshot drawn as it is: all of a short list; of a long one the ends and the cursor's neighbours", () => {
-  const taken = (count, cursor, positions) => ({ count, cursor, nodes: positions.map((position) =>
-    ({ position, address: 0x1000 + position * 8, number: position * 10, character: 0, next: 0 })) });
+  const taken = (count, cursor, positions) => ({
+    count,
+    cursor,
+    nodes: positions.map((position) => ({
+      position,
+      address: 0x1000 + position * 8,
+      number: position * 10,
+      character: 0,
+      next: 0,
+    })),
+  });
   const cases = [
     [taken(0, 0, []), [], "The list is empty: its head node links to none."],
     [taken(3, 1, [1, 2, 3]), [1, 2, 3], "The list holds 3 nodes after its head node: 10, 20, 30."],
-    [taken(40, 30, range(1, 40)), [...range(1, 12), 29, 30, 31, ...range(36, 40)],
-      "The list holds 40 nodes after its head node: 10, 20, 30, …."],
-    [taken(2000, 0, range(1, 20)), range(1, 12), "The list holds 2,000 nodes after its head node: 10, 20, 30, …."],
+    [
+      taken(40, 30, range(1, 40)),
+      [...range(1, 12), 29, 30, 31, ...range(36, 40)],
+      "The list holds 40 nodes after its head node: 10, 20, 30, ….",
+    ],
+    [
+      taken(2000, 0, range(1, 20)),
+      range(1, 12),
+      "The list holds 2,000 nodes after its head node: 10, 20, 30, ….",
+    ],
   ];
   for (const [snapshot, positions, words] of cases) {
     const scene = snapshotScene(snapshot, "linkedlist");
-    assert.deepEqual(scene.nodes.map(({ position }) => position), positions, words);
+    assert.deepEqual(
+      scene.nodes.map(({ position }) => position),
+      positions,
+      words
+    );
     assert.equal(scene.words, words);
     assert.equal(scene.count, snapshot.count);
   }
 });
 
 test("a character in words, as C++ writes it", () => {
-  const cases = [[0, "'\\0'"], [0x41, "'A'"], [0x20, "' '"], [0x7e, "'~'"], [0x0a, "'\\x0a'"], [0x7f, "'\\x7f'"],
-    [0xe9, "'\\xe9'"], [0xff, "'\\xff'"]];
+  const cases = [
+    [0, "'\\0'"],
+    [0x41, "'A'"],
+    [0x20, "' '"],
+    [0x7e, "'~'"],
+    [0x0a, "'\\x0a'"],
+    [0x7f, "'\\x7f'"],
+    [0xe9, "'\\xe9'"],
+    [0xff, "'\\xff'"],
+  ];
   for (const [code, words] of cases) assert.equal(characterText(code), words, String(code));
 });

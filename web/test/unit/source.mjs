@@ -9,39 +9,43 @@ import { Sources, decode, offsetsOf } from "../../source.js";
 // base64 VLQ (the sign in the lowest bit, five bits a digit, 32 for more
 // digits); its digits are worked out by hand beside it.
 const SEGMENTS = [
-  ["mBCEA", 19, 1, 3],  // +19 (38: "m" 6+32, "B" 1), source +1, line +2
-  ["MACA", 25, 1, 4],  // +6, line +1
-  ["E", 27],  // the offset alone (+2): no row
-  ["GCQA", 30, 2, 12],  // +3, source +1, line +8
-  ["IDPA", 34, 1, 5],  // +4, source -1 ("D" 3), line -7 ("P" 15)
-  ["kBD+FA", 52, 0, 100],  // +18 ("k" 4+32, "B"), source -1, line +95 (190: "+" 30+32, "F" 5)
-  ["QC3FA", 60, 1, 9],  // +8, source +1, line -91 (183: "3" 23+32, "F" 5)
-  ["wHAEA", 180, 1, 11],  // +120 (240: "w" 16+32, "H" 7), line +2
-  ["oBCSA", 200, 2, 20],  // +20 (40: "o" 8+32, "B"), source +1, line +9
-  ["8BDVA", 230, 1, 10],  // +30 (60: "8" 28+32, "B"), source -1, line -10 ("V" 21)
-  ["w4JAAAA", 5230, 1, 10],  // +5000 (10000: "w" 16+32, "4" 24+32, "J" 9), and a name's field
+  ["mBCEA", 19, 1, 3], // +19 (38: "m" 6+32, "B" 1), source +1, line +2
+  ["MACA", 25, 1, 4], // +6, line +1
+  ["E", 27], // the offset alone (+2): no row
+  ["GCQA", 30, 2, 12], // +3, source +1, line +8
+  ["IDPA", 34, 1, 5], // +4, source -1 ("D" 3), line -7 ("P" 15)
+  ["kBD+FA", 52, 0, 100], // +18 ("k" 4+32, "B"), source -1, line +95 (190: "+" 30+32, "F" 5)
+  ["QC3FA", 60, 1, 9], // +8, source +1, line -91 (183: "3" 23+32, "F" 5)
+  ["wHAEA", 180, 1, 11], // +120 (240: "w" 16+32, "H" 7), line +2
+  ["oBCSA", 200, 2, 20], // +20 (40: "o" 8+32, "B"), source +1, line +9
+  ["8BDVA", 230, 1, 10], // +30 (60: "8" 28+32, "B"), source -1, line -10 ("V" 21)
+  ["w4JAAAA", 5230, 1, 10], // +5000 (10000: "w" 16+32, "4" 24+32, "J" 9), and a name's field
 ];
 const MAPPINGS = SEGMENTS.map(([segment]) => segment).join(",");
 const rows = (segments) => {
   const kept = segments.filter((segment) => segment.length > 2);
-  return { offsets: kept.map(([, offset]) => offset), sources: kept.map(([, , source]) => source),
-    lines: kept.map(([, , , line]) => line) };
+  return {
+    offsets: kept.map(([, offset]) => offset),
+    sources: kept.map(([, , source]) => source),
+    lines: kept.map(([, , , line]) => line),
+  };
 };
 
 test("base64 VLQ mappings decoded into offsets, sources and lines", () => {
   const cases = [
     ["", { offsets: [], sources: [], lines: [] }],
     ["AAAA", { offsets: [0], sources: [0], lines: [1] }],
-    ["C,E", { offsets: [], sources: [], lines: [] }],  // offsets alone
-    ["EAAA,,DAAA", { offsets: [2, 1], sources: [0, 0], lines: [1, 1] }],  // an empty segment, and back by 1
-    ["gZAAA,hZAAA", { offsets: [400, 0], sources: [0, 0], lines: [1, 1] }],  // +400 (800: "g" 0+32, "Z" 25), -400 (801)
-    ["AAgBA,AAhBA", { offsets: [0, 0], sources: [0, 0], lines: [17, 1] }],  // lines +16 and -16
+    ["C,E", { offsets: [], sources: [], lines: [] }], // offsets alone
+    ["EAAA,,DAAA", { offsets: [2, 1], sources: [0, 0], lines: [1, 1] }], // an empty segment, and back by 1
+    ["gZAAA,hZAAA", { offsets: [400, 0], sources: [0, 0], lines: [1, 1] }], // +400 (800: "g" 0+32, "Z" 25), -400 (801)
+    ["AAgBA,AAhBA", { offsets: [0, 0], sources: [0, 0], lines: [17, 1] }], // lines +16 and -16
     // Six digits: 2^26 - 1 (2^27 - 2: "+" 30+32, "/" 31+32 four times, "D" 3), and its negative.
     ["+////DAAA", { offsets: [2 ** 26 - 1], sources: [0], lines: [1] }],
     ["/////DAAA", { offsets: [-(2 ** 26 - 1)], sources: [0], lines: [1] }],
     [MAPPINGS, rows(SEGMENTS)],
   ];
-  for (const [mappings, expected] of cases) assert.deepEqual(decode(mappings), expected, JSON.stringify(mappings));
+  for (const [mappings, expected] of cases)
+    assert.deepEqual(decode(mappings), expected, JSON.stringify(mappings));
 });
 
 // A module whose code section holds three bodies, and where each lies:
@@ -50,21 +54,44 @@ test("base64 VLQ mappings decoded into offsets, sources and lines", () => {
 // digits), 17 its count; 18 the first body's size (20), the body at
 // 19-38; 39 the second's (10), at 40-49; 50-51 the third's (200, two
 // digits), at 52-251.
-const BODIES = [[19, 39], [40, 50], [52, 252]];
+const BODIES = [
+  [19, 39],
+  [40, 50],
+  [52, 252],
+];
 function module() {
   return new Uint8Array([
-    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,
-    0x01, 0x04, 0x01, 0x60, 0x00, 0x00,
-    0x0a, 0xeb, 0x01, 0x03,
-    0x14, ...new Array(20).fill(0x01),
-    0x0a, ...new Array(10).fill(0x02),
-    0xc8, 0x01, ...new Array(200).fill(0x03),
+    0x00,
+    0x61,
+    0x73,
+    0x6d,
+    0x01,
+    0x00,
+    0x00,
+    0x00,
+    0x01,
+    0x04,
+    0x01,
+    0x60,
+    0x00,
+    0x00,
+    0x0a,
+    0xeb,
+    0x01,
+    0x03,
+    0x14,
+    ...new Array(20).fill(0x01),
+    0x0a,
+    ...new Array(10).fill(0x02),
+    0xc8,
+    0x01,
+    ...new Array(200).fill(0x03),
   ]).buffer;
 }
 
 const FILE = "linkedlist/LinkedList.cpp";
 const TEXT = [
-  "#include \"LinkedList.h\"",
+  '#include "LinkedList.h"',
   "",
   "void List::add(int value) {",
   "    Node* node = new Node(value);",
@@ -80,13 +107,19 @@ const TEXT = [
 ].join("\n");
 // The map's sources: the runtime's header, the list's source (named from
 // another folder), and a header whose member initialiser made code.
-const MAP = { version: 3, sources: ["system/lib/libcxx/new", `../${FILE}`, "linkedlist/Node.h"], mappings: MAPPINGS };
+const MAP = {
+  version: 3,
+  sources: ["system/lib/libcxx/new", `../${FILE}`, "linkedlist/Node.h"],
+  mappings: MAPPINGS,
+};
 
 // Sources loaded from a site that serves these files.
 async function loaded(served = { "./linkedlist.wasm.map": JSON.stringify(MAP), [`./${FILE}`]: TEXT }) {
   globalThis.fetch = async (url) => ({
-    ok: url in served, status: url in served ? 200 : 404,
-    json: async () => JSON.parse(served[url]), text: async () => served[url],
+    ok: url in served,
+    status: url in served ? 200 : 404,
+    json: async () => JSON.parse(served[url]),
+    text: async () => served[url],
   });
   const sources = new Sources("linkedlist", [FILE]);
   assert.equal(sources.siteOf([25]), null, "nothing before the sources are loaded");
@@ -102,22 +135,22 @@ test("a call's line is the last the map gives at or before it, from the list's s
   assert.equal(sources.ready, true);
   // Each case: a call's offset, and its line and function, or null.
   const cases = [
-    [5, null],  // before the code section
-    [BODIES[0][0], [3, ADD]],  // the first row of the first body
+    [5, null], // before the code section
+    [BODIES[0][0], [3, ADD]], // the first row of the first body
     [24, [3, ADD]],
     [25, [4, ADD]],
-    [27, [4, ADD]],  // an offset that the map gives no row
-    [31, [4, ADD]],  // the row at 30 is the header's
-    [38, [5, ADD]],  // the last byte of the first body
-    [39, null],  // the second body's size, after the first body
-    [45, null],  // the second body has no rows: not the first body's
-    [55, null],  // the third body's only row so far is the runtime's
+    [27, [4, ADD]], // an offset that the map gives no row
+    [31, [4, ADD]], // the row at 30 is the header's
+    [38, [5, ADD]], // the last byte of the first body
+    [39, null], // the second body's size, after the first body
+    [45, null], // the second body has no rows: not the first body's
+    [55, null], // the third body's only row so far is the runtime's
     [100, [9, REMOVE]],
     [181, [11, REMOVE]],
-    [210, [11, REMOVE]],  // the row at 200 is the header's
-    [240, [10, REMOVE]],  // a line before the one above it
+    [210, [11, REMOVE]], // the row at 200 is the header's
+    [240, [10, REMOVE]], // a line before the one above it
     [251, [10, REMOVE]],
-    [252, null],  // past the last body
+    [252, null], // past the last body
     [5230, null],
   ];
   for (const [offset, expected] of cases) {
@@ -128,7 +161,11 @@ test("a call's line is the last the map gives at or before it, from the list's s
       continue;
     }
     const [line, fn] = expected;
-    assert.deepEqual(site, { file: FILE, line, text: TEXT.split("\n")[line - 1], function: fn, callers: [] }, why);
+    assert.deepEqual(
+      site,
+      { file: FILE, line, text: TEXT.split("\n")[line - 1], function: fn, callers: [] },
+      why
+    );
   }
 });
 
@@ -143,7 +180,12 @@ test("a write's site is the first call on the stack from the list's sources, and
   for (const [stack, expected] of cases) {
     const site = sources.siteOf(stack);
     if (expected === null) assert.equal(site, null, stack.join(", "));
-    else assert.deepEqual(site, { file: FILE, text: TEXT.split("\n")[expected.line - 1], ...expected }, stack.join(", "));
+    else
+      assert.deepEqual(
+        site,
+        { file: FILE, text: TEXT.split("\n")[expected.line - 1], ...expected },
+        stack.join(", ")
+      );
   }
   assert.deepEqual(sources.lines(FILE, ADD), TEXT.split("\n").slice(2, 6));
 });
@@ -153,7 +195,10 @@ test("a program whose sources the site does not keep has no sites; a source miss
   await none.load(module());
   assert.equal(none.ready, false);
   assert.equal(none.siteOf([25]), null);
-  await assert.rejects(loaded({ "./linkedlist.wasm.map": JSON.stringify(MAP) }), new RegExp(`^Error: ${FILE}: 404$`));
+  await assert.rejects(
+    loaded({ "./linkedlist.wasm.map": JSON.stringify(MAP) }),
+    new RegExp(`^Error: ${FILE}: 404$`)
+  );
 });
 
 test("the offsets of the wasm frames of a V8 stack, innermost first", () => {

@@ -7,13 +7,19 @@ import { test } from "node:test";
 import { WRITE } from "../../memory.js";
 import { Store, chain } from "../../store.js";
 
-const H = 0x1000;  // a sentinel
+const H = 0x1000; // a sentinel
 const A = 0x1010;
 const B = 0x1018;
 const C = 0x1020;
-const D = 0x1028;  // never made
-const NAMES = new Map([[H, "H"], [A, "A"], [B, "B"], [C, "C"], [D, "D"]]);
-const HIGH = 0x80000008;  // an address past 2^31: the trace gives it as a negative int32
+const D = 0x1028; // never made
+const NAMES = new Map([
+  [H, "H"],
+  [A, "A"],
+  [B, "B"],
+  [C, "C"],
+  [D, "D"],
+]);
+const HIGH = 0x80000008; // an address past 2^31: the trace gives it as a negative int32
 const { made, number, character, link, released } = WRITE;
 
 // A session's writes: each [kind, node, value]. B and A are released and
@@ -32,17 +38,17 @@ const WRITES = [
   [link, B, HIGH | 0],
   [number, A, 6],
   [link, A, 0],
-  [released, B, 0],  // 11: B's fields stay, marked dead
-  [made, B, 0],  // 12: a node where B stood
+  [released, B, 0], // 11: B's fields stay, marked dead
+  [made, B, 0], // 12: a node where B stood
   [number, B, 9],
   [link, A, B],
   [character, A, 0xe9],
   [released, A, 0],
   [link, H, B],
-  [made, A, 0],  // 18: a node where A stood
+  [made, A, 0], // 18: a node where A stood
   [number, A, 1],
   [link, A, HIGH | 0],
-  [link, A, 0],  // undone, A links past 2^31 again
+  [link, A, 0], // undone, A links past 2^31 again
 ];
 
 // The nodes after each count of writes, from a plain model of what each
@@ -89,8 +95,12 @@ function assertStands(view, states, k, why = "") {
   for (const [address, expected] of states[k]) {
     const where = `${why} after ${k} writes, node ${NAMES.get(address)}`;
     assert.deepEqual(view.fields(address), expected, where);
-    const read = { number: view.number(address), character: view.character(address), next: view.next(address),
-      live: view.live(address) };
+    const read = {
+      number: view.number(address),
+      character: view.character(address),
+      next: view.next(address),
+      live: view.live(address),
+    };
     assert.deepEqual(read, expected, `${where}, a field at a time`);
   }
 }
@@ -136,7 +146,11 @@ test("each write keeps its kind, node, value, site and what it replaced", () => 
   const store = storeOf(WRITES);
   const befores = beforesOf(WRITES, statesOf(WRITES));
   WRITES.forEach(([kind, node, value], n) => {
-    assert.deepEqual(store.writeAt(n), { kind, node, value, before: befores[n], site: 100 + n }, `write ${n}`);
+    assert.deepEqual(
+      store.writeAt(n),
+      { kind, node, value, before: befores[n], site: 100 + n },
+      `write ${n}`
+    );
     assert.equal(store.kindOf(n), kind, `the kind of write ${n}`);
     assert.equal(store.nodeOf(n), node, `the node of write ${n}`);
   });
@@ -147,8 +161,25 @@ test("each write keeps its kind, node, value, site and what it replaced", () => 
 test("a release of what is not a live node is no write", () => {
   const cases = [
     ["a block never made a node", [[released, D, 0]], 0],
-    ["a node released twice", [[made, A, 0], [released, A, 0], [released, A, 0]], 2],
-    ["a node made again after its release", [[made, A, 0], [released, A, 0], [made, A, 0], [released, A, 0]], 4],
+    [
+      "a node released twice",
+      [
+        [made, A, 0],
+        [released, A, 0],
+        [released, A, 0],
+      ],
+      2,
+    ],
+    [
+      "a node made again after its release",
+      [
+        [made, A, 0],
+        [released, A, 0],
+        [made, A, 0],
+        [released, A, 0],
+      ],
+      4,
+    ],
   ];
   for (const [what, writes, end] of cases) {
     const store = storeOf(writes);
@@ -175,7 +206,7 @@ test("dropping the oldest writes keeps every view from the first kept on", () =>
   for (const first of [1, 5, 11, 12, 13, 18, 19, end]) {
     const store = storeOf(WRITES);
     store.drop(first);
-    store.drop(first - 1);  // below the first kept: nothing more goes
+    store.drop(first - 1); // below the first kept: nothing more goes
     assert.equal(store.first, first, `dropped below ${first}`);
     assert.equal(store.end, end, `dropped below ${first}`);
     assertStands(store.view(0), states, first, `dropped below ${first}, a view asked for at 0:`);
@@ -185,14 +216,23 @@ test("dropping the oldest writes keeps every view from the first kept on", () =>
       assertStands(view, states, to, `dropped below ${first}, moved to ${to}:`);
     }
     for (let n = first; n < end; n += 1) {
-      assert.deepEqual(store.writeAt(n), { kind: WRITES[n][0], node: WRITES[n][1], value: WRITES[n][2], before: befores[n],
-        site: 100 + n }, `dropped below ${first}, write ${n}`);
+      assert.deepEqual(
+        store.writeAt(n),
+        { kind: WRITES[n][0], node: WRITES[n][1], value: WRITES[n][2], before: befores[n], site: 100 + n },
+        `dropped below ${first}, write ${n}`
+      );
     }
   }
 });
 
 test("writes told after a drop are kept with those before them", () => {
-  const more = [[number, B, 40], [link, B, A], [released, B, 0], [made, B, 0], [character, B, 0x7a]];
+  const more = [
+    [number, B, 40],
+    [link, B, A],
+    [released, B, 0],
+    [made, B, 0],
+    [character, B, 0x7a],
+  ];
   const all = [...WRITES, ...more];
   const states = statesOf(all);
   const store = storeOf(WRITES);
@@ -235,10 +275,17 @@ function bothWays(store, head, most) {
   moved.moveTo(store.end);
   assert.ok(arrays.arrays, "a view at the end reads the arrays");
   assert.equal(moved.arrays, null, "a view moved back and on reads its overlay");
-  return [["arrays", arrays], ["overlay", moved]].map(([how, view]) => {
+  return [
+    ["arrays", arrays],
+    ["overlay", moved],
+  ].map(([how, view]) => {
     const told = [];
     const nodes = chain(view, head, most, (node, at) => told.push([node, at]));
-    assert.deepEqual(told, nodes.map((node, i) => [node, i + 1]), `${how}: each node is told with its position`);
+    assert.deepEqual(
+      told,
+      nodes.map((node, i) => [node, i + 1]),
+      `${how}: each node is told with its position`
+    );
     return [how, nodes];
   });
 }
@@ -250,10 +297,28 @@ test("the chain from a head, in order, up to the first node that is not live", (
     ["the last node released", chained([A, B, C], { then: [[released, C, 0]] }), [A, B]],
     ["a node in the middle released", chained([A, B, C], { then: [[released, B, 0]] }), [A]],
     ["a link to a block never made a node", chained([A, B], { last: D }), [A, B]],
-    ["a node made again where a released one stood, linked again",
-      chained([A, B], { then: [[released, B, 0], [made, B, 0], [number, B, 4], [link, A, B]] }), [A, B]],
-    ["a node made again where a released one stood, its link not yet set",
-      chained([A, B, C], { then: [[released, B, 0], [made, B, 0]] }), [A, B]],
+    [
+      "a node made again where a released one stood, linked again",
+      chained([A, B], {
+        then: [
+          [released, B, 0],
+          [made, B, 0],
+          [number, B, 4],
+          [link, A, B],
+        ],
+      }),
+      [A, B],
+    ],
+    [
+      "a node made again where a released one stood, its link not yet set",
+      chained([A, B, C], {
+        then: [
+          [released, B, 0],
+          [made, B, 0],
+        ],
+      }),
+      [A, B],
+    ],
   ];
   for (const [what, store, expected] of cases) {
     for (const [how, nodes] of bothWays(store, H)) assert.deepEqual(nodes, expected, `${what}, ${how}`);
@@ -267,18 +332,28 @@ test("a chain is bounded: by how many are asked for, and by the room for nodes w
     assert.equal(nodes.length, ring.room, `a ring, ${how}`);
     assert.deepEqual(nodes.slice(0, 7), [A, B, C, A, B, C, A], `a ring, ${how}`);
   }
-  for (const [how, nodes] of bothWays(ring, H, 5)) assert.deepEqual(nodes, [A, B, C, A, B], `five of a ring, ${how}`);
-  for (const [how, nodes] of bothWays(chained([A, B, C]), H, 2)) assert.deepEqual(nodes, [A, B], `two of three, ${how}`);
-  for (const [how, nodes] of bothWays(chained([A, B, C]), H, 3)) assert.deepEqual(nodes, [A, B, C], `three of three, ${how}`);
+  for (const [how, nodes] of bothWays(ring, H, 5))
+    assert.deepEqual(nodes, [A, B, C, A, B], `five of a ring, ${how}`);
+  for (const [how, nodes] of bothWays(chained([A, B, C]), H, 2))
+    assert.deepEqual(nodes, [A, B], `two of three, ${how}`);
+  for (const [how, nodes] of bothWays(chained([A, B, C]), H, 3))
+    assert.deepEqual(nodes, [A, B, C], `three of three, ${how}`);
 });
 
 test("the chain as a view in the past holds it", () => {
-  const store = chained([A, B, C], { then: [[released, B, 0], [link, A, C], [link, C, A]] });
+  const store = chained([A, B, C], {
+    then: [
+      [released, B, 0],
+      [link, A, C],
+      [link, C, A],
+    ],
+  });
   const cases = [
-    [store.end - 3, [A, B, C]],  // before the release
-    [store.end - 2, [A]],  // B released, A still linked to it
+    [store.end - 3, [A, B, C]], // before the release
+    [store.end - 2, [A]], // B released, A still linked to it
     [store.end - 1, [A, C]],
   ];
-  for (const [at, expected] of cases) assert.deepEqual(chain(store.view(at), H), expected, `after ${at} writes`);
+  for (const [at, expected] of cases)
+    assert.deepEqual(chain(store.view(at), H), expected, `after ${at} writes`);
   assert.equal(chain(store.view(), H).length, store.room, "A and C closing a ring");
 });
