@@ -1,7 +1,8 @@
 // The picture's following of one run: each time the run waits or ends,
 // the picture shows it as it now stands (the newest step, or the command
 // in progress; in a build without the trace, the last snapshot), a guess
-// is offered of each new step, and shown(scene) hears of the scene shown.
+// is offered of each new step, and shown(scene) hears of the newest step,
+// even while a guess holds the picture on an older one.
 // How long the drawing took is kept in the run's record.
 
 /** @import { Guess } from "./guess.js" */
@@ -15,7 +16,7 @@ export class Following {
   #picture;
   #guess;
   #shown;
-  #guessedAt = 0; // the run's steps the guess has been offered
+  #guessedAt = 0; // the number of the newest step the guess has been offered
 
   // run: the run (run.js); picture and guess: the page's (picture.js,
   // guess.js); sources: the program's source lines (source.js).
@@ -28,6 +29,7 @@ export class Following {
     this.#picture = picture;
     this.#guess = guess;
     this.#shown = shown;
+    guess.reset();
     picture.follow(run.history, sources);
   }
 
@@ -39,11 +41,12 @@ export class Following {
     try {
       if (run.history.traced) {
         picture.present(run.over ? null : run.inProgress);
-        if (run.history.steps.length > this.#guessedAt) {
-          this.#guessedAt = run.history.steps.length;
-          this.#guess.stepped(picture.scene);
+        const { steps, dropped } = run.history;
+        if (dropped + steps.length > this.#guessedAt) {
+          this.#guessedAt = dropped + steps.length;
+          this.#guess.stepped(picture.result(steps.length - 1));
         }
-        this.#shown(picture.scene);
+        this.#shown(picture.result());
       } else if (run.record.snapshots.length > 0) {
         picture.snapshot(run.record.snapshots[run.record.snapshots.length - 1].snapshot);
       }

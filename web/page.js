@@ -29,7 +29,7 @@ import { Sources } from "./source.js";
 import { Note, Status } from "./status.js";
 import { PageTerminal, touchKeys } from "./terminal.js";
 
-const boot = window.boot; // from the boot script (boot.js), inline in index.html
+const boot = window.boot; // from index.html's inline script
 const { site, program, embedded, cannotStart } = boot;
 // The program as the site lists it; undefined for the tests' copies.
 const listed = site.programs.find(({ name }) => name === program);
@@ -38,11 +38,9 @@ const note = new Note(parts.note);
 const reload = () => location.reload();
 const status = new Status(parts, { program, embedded, document, loaded: boot.loaded, reload });
 const { copy, download } = keeping(note, { document, navigator, framed: window.parent !== window });
-/** @type {Runner | null} */
 let current = null; // the run (runner.js), once the program's code has come
-/** @type {import("./picture.js").Picture | null} */
 let picture = null; // the picture, once its code has come
-/** @type {((run: import("./run.js").Run) => import("./following.js").Following) | null} */
+let guess = null; // and the guess
 let follow = null; // and the picture's following of a run: follow(run)
 const frame = connectFrame(window, boot, parts.embed, () => current?.stands(picture?.scene ?? null) ?? null);
 
@@ -59,18 +57,26 @@ async function begin() {
     resized: () => (current?.editor ?? waiting).refresh(),
   });
   const { xterm } = terminal;
+  // Where the focus goes once what had it has gone (Start again hidden, the
+  // guess's form closed, a replay's button disabled): to the guess, where
+  // one waits, else to the terminal; in a frame, only where the frame has
+  // the focus.
+  const refocus = () => {
+    if (embedded && !document.hasFocus()) return;
+    if (guess?.open) guess.focus();
+    else xterm.focus();
+  };
   const screen = new Screen(xterm);
   const waiting = new LineEditor(xterm, screen, { hand: (text) => early.push(text), interrupt: () => {} });
   const log = new Log(parts.said);
   const sources = new Sources(program, listed?.sources ?? []);
   const later = new PictureCode(boot);
-  // The run now, for what comes once start() below has made the first
-  // (keys typed, lines handed over, the picture's code).
-  const runNow = () => /** @type {Runner} */ (current);
   const replay = new Replay(parts.replay, {
-    type: (keys) => runNow().editor.feed(keys),
+    type: (keys) => current.editor.feed(keys),
     waiting: () => current?.waiting ?? false,
     over: () => current === null || current.over,
+    held: () => guess?.open ?? false,
+    focus: refocus,
   });
   let code;
   try {
@@ -127,7 +133,7 @@ async function begin() {
     if (follow) current.follow(follow);
     frame.restart();
     window.run = current.record;
-    if (!embedded) xterm.focus();
+    refocus();
     for (const text of early.splice(0)) current.hand(text);
   }
   const controls = new SessionControls(parts.session, {
@@ -145,14 +151,17 @@ async function begin() {
 
   later.bring(
     ({ Picture }, { Guess }, { Following }) => {
-      const made = new Picture(program, parts.picture, { download });
-      picture = made;
-      const guess = new Guess(made, parts.guess, { cursor: guessesCursor });
+      picture = new Picture(program, parts.picture, { download });
+      guess = new Guess(picture, parts.guess, {
+        cursor: guessesCursor,
+        released: () => replay.released(),
+        focus: refocus,
+      });
       const shown = (scene) => frame.shown(scene);
-      follow = (run) => new Following(run, { picture: made, guess, sources, shown });
-      runNow().follow(follow);
-      made.enableSaving(running);
-      runNow().draw();
+      follow = (run) => new Following(run, { picture, guess, sources, shown });
+      current.follow(follow);
+      picture.enableSaving(running);
+      current.draw();
     },
     (sentence) => note.offer(sentence, "Retry", reload)
   );
@@ -166,7 +175,7 @@ async function begin() {
       note.say(`The link's session could not be read (${error.message}): the program starts without it.`);
     }
   }
-  touchKeys(parts.keys, xterm, (keys) => runNow().feed(keys));
+  touchKeys(parts.keys, xterm, (keys) => current.feed(keys));
   parts.again.addEventListener("click", start);
 }
 

@@ -52,8 +52,10 @@ export function partsOf(document) {
       form: part("guessing"),
       question: part("guess-question"),
       values: part("guess-values"),
+      valuesLabel: part("guess-values-label"),
       cursor: part("guess-cursor"),
       cursorField: part("guess-cursor-field"),
+      skip: part("guess-skip"),
     },
   };
 }

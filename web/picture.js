@@ -20,32 +20,22 @@
 import { colours, drawn } from "./drawing.js";
 import { save } from "./export.js";
 import { Listing } from "./listing.js";
-import { count, sceneOf, snapshotScene } from "./scene.js";
-/** @import { History } from "./history.js" */
-/** @import { Sources } from "./source.js" */
-/** @import { Scene, SnapshotScene, Snapshot, Step } from "./types.js" */
+import { sceneOf, snapshotScene } from "./scene.js";
+import { count } from "./words.js";
 
 export class Picture {
   #program;
   #parts;
-  /** @type {History | null} */
   #history = null;
-  /** @type {Step[]} */
   #steps = []; // the history's, and the command in progress
-  /** @type {Sources | null} */
   #sources = null;
   #characters = false;
   #index = -1; // the step shown
-  /** @type {number | null} */
   #write = null; // its writes shown (0 before the first), or null for its result
-  /** @type {Scene | SnapshotScene | null} */
   #scene = null;
-  /** @type {Snapshot | null} */
   #snapshot = null; // a build without the trace: the last snapshot, drawn as it is
   #width = 600; // the holder's width, as it was last laid out
-  /** @type {{ question: string } | null} */
-  #held = null; // a guess asked: what the picture waits on
-  /** @type {Record<string, string> | null} */
+  #held = null; // a guess asked: the step it is about (its number), and the question
   #colours = null; // the page's colours for the picture, read once a scheme
   #listing;
   #download;
@@ -108,6 +98,7 @@ export class Picture {
     this.#write = null;
     this.#scene = null;
     this.#snapshot = null;
+    this.#held = null;
     this.#parts.picture.replaceChildren();
     for (const part of ["words", "said", "step", "write"]) this.#parts[part].textContent = "";
     this.#listing.show(null);
@@ -119,10 +110,11 @@ export class Picture {
     return this.#scene;
   }
 
-  // A guess is asked of the newest step: until it is released, the
-  // picture shows the list as the step found it.
-  hold(question) {
-    this.#held = { question };
+  // A guess is asked of a step (its number): until it is released, the
+  // picture shows the list as that step found it, and the question,
+  // however many steps come after it meanwhile.
+  hold(number, question) {
+    this.#held = { number, question };
     this.#show();
   }
 
@@ -138,16 +130,35 @@ export class Picture {
   }
 
   // Shows the newest step, as the program is there now, or the command
-  // in progress, if it has written anything.
-  /** @param {Step | null} [inProgress] */
+  // in progress, if it has written anything; while a guess holds the
+  // picture, the steps are only taken in, to be shown once it is released.
   present(inProgress = null) {
     if (!this.#history) return;
     this.#characters = this.#history.characters;
     this.#steps = inProgress ? [...this.#history.steps, inProgress] : this.#history.steps;
-    if (this.#steps.length === 0) return;
+    if (this.#steps.length === 0 || this.#held) return;
     this.#index = this.#steps.length - 1;
     this.#write = null;
     this.#show();
+  }
+
+  // The scene of a step's result (by default the newest step's, or the
+  // command in progress), whatever the picture shows; null where there is
+  // no such step.
+  result(index = this.#steps.length - 1) {
+    if (!this.#history || index < 0 || index >= this.#steps.length) return null;
+    if (!this.#held && index === this.#index && this.#write === null && this.#scene) return this.#scene;
+    return sceneOf(this.#context(), index);
+  }
+
+  #context() {
+    return {
+      history: this.#history,
+      steps: this.#steps,
+      sources: this.#sources,
+      program: this.#program,
+      characters: this.#characters,
+    };
   }
 
   // A build without the trace: the list as a snapshot holds it.
@@ -227,20 +238,19 @@ export class Picture {
       words.textContent = scene.words;
       return;
     }
-    const history = /** @type {History} */ (this.#history); // one is followed once a step is shown
+    const history = this.#history;
     const steps = this.#steps;
-    const context = {
-      history,
-      steps,
-      sources: this.#sources,
-      program: this.#program,
-      characters: this.#characters,
-    };
-    const scene = sceneOf(context, this.#index, this.#write);
-    this.#scene = scene;
+    const context = this.#context();
     if (this.#held) {
-      // The list as the step found it, and the question.
-      const before = sceneOf(context, this.#index, 0);
+      // The list as the step asked of found it, and the question; where
+      // that step is no longer kept, the picture stays as it was drawn.
+      const index = steps.findIndex((step) => step.number === this.#held.number);
+      if (index < 0) return;
+      this.#index = index;
+      this.#write = null;
+      const scene = sceneOf(context, index);
+      this.#scene = scene;
+      const before = sceneOf(context, index, 0);
       const unmarked = before.nodes.map((node) => ({ ...node, mark: undefined }));
       picture.replaceChildren(
         this.#draw({ ...before, write: null, link: null, released: [], nodes: unmarked })
@@ -253,6 +263,8 @@ export class Picture {
       this.#enable();
       return;
     }
+    const scene = sceneOf(context, this.#index, this.#write);
+    this.#scene = scene;
     picture.replaceChildren(this.#draw(scene));
     const { step } = scene;
     const present = this.#index === steps.length - 1;

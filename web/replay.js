@@ -1,30 +1,43 @@
 // Lines handed to the program one at a time, each once it waits: those of a
 // shared link, or of a file of lines typed. Next hands one; Run to end
-// hands each that is left as the program comes to wait for it. The words
-// beside the buttons say how far it has gone.
+// hands each that is left as the program comes to wait for it. Neither
+// hands a line while a guess waits to be answered: Run to end goes on once
+// it is. The words beside the buttons say how far it has gone.
+
+import { count } from "./words.js";
 
 export class Replay {
   #parts;
   #type;
   #waiting;
   #over;
+  #held;
+  #focus;
   #lines = [];
   #given = 0; // how many have been handed over
   #all = false; // Run to end was pressed
+  #said = ""; // the words, apart from a wait for a guess
 
   // parts: the holder, its words, and the buttons next and all. type(keys)
   // types keys at the terminal's line editor, Enter as a carriage return;
   // waiting() says whether the program waits for input, over() whether
-  // there is no program running to hand lines to.
-  constructor(parts, { type, waiting, over }) {
+  // there is no program running to hand lines to, held() whether a guess
+  // waits to be answered; focus() puts the focus where it goes once a
+  // button of the replay, which had it, can no longer be pressed.
+  constructor(parts, { type, waiting, over, held = () => false, focus = () => {} }) {
     this.#parts = parts;
     this.#type = type;
     this.#waiting = waiting;
     this.#over = over;
-    parts.next.addEventListener("click", () => this.#next());
+    this.#held = held;
+    this.#focus = focus;
+    parts.next.addEventListener("click", () => {
+      if (!this.#held()) this.#next();
+    });
     parts.all.addEventListener("click", () => {
       this.#all = true;
-      if (this.#waiting()) this.#next();
+      if (this.#waiting() && !this.#held()) this.#next();
+      else this.#tell();
     });
   }
 
@@ -34,19 +47,26 @@ export class Replay {
     this.#given = 0;
     this.#all = false;
     this.#parts.holder.hidden = false;
-    this.#tell(`${from}: ${lines.length} line${lines.length === 1 ? "" : "s"} to run, one at a time.`);
+    this.#tell(`${from}: ${count(lines.length)} line${lines.length === 1 ? "" : "s"} to run, one at a time.`);
   }
 
-  // The program waits: with Run to end pressed, the next line goes.
+  // The program waits: with Run to end pressed, the next line goes, unless
+  // a guess waits.
   waiting() {
-    if (this.#given < this.#lines.length && this.#all) this.#next();
-    else this.#tell(this.#parts.words.textContent);
+    if (this.#given < this.#lines.length && this.#all && !this.#held()) this.#next();
+    else this.#tell();
+  }
+
+  // A guess is in, or skipped: with Run to end pressed, the next line goes
+  // if the program waits.
+  released() {
+    this.waiting();
   }
 
   // The program has ended: nothing more is handed over.
   ended() {
     this.#all = false;
-    this.#tell(this.#parts.words.textContent);
+    this.#tell();
   }
 
   #next() {
@@ -56,15 +76,19 @@ export class Replay {
     this.#type(line.endsWith("\n") ? `${line.slice(0, -1)}\r` : line);
     const last = this.#given === this.#lines.length;
     this.#tell(
-      `Line ${this.#given} of ${this.#lines.length} handed over${last ? ": that was the last; type on." : "."}`
+      `Line ${count(this.#given)} of ${count(this.#lines.length)} handed over${last ? ": that was the last; type on." : "."}`
     );
   }
 
-  #tell(words) {
-    const { words: said, next, all } = this.#parts;
-    said.textContent = words;
+  #tell(words = this.#said) {
+    const { words: said, next, all, holder } = this.#parts;
+    this.#said = words;
     const left = this.#given < this.#lines.length;
-    next.disabled = !left || !this.#waiting();
+    const held = left && this.#held();
+    said.textContent = held ? `${words} The next line waits for your guess.` : words;
+    const focused = holder.ownerDocument?.activeElement;
+    next.disabled = !left || held || !this.#waiting();
     all.disabled = !left;
+    if ((focused === next || focused === all) && focused.disabled) this.#focus();
   }
 }

@@ -5,15 +5,13 @@
 // the cursor, and what the write or the step did.
 
 import { WRITE } from "./memory.js";
-/** @import { History } from "./history.js" */
-/** @import { Sources } from "./source.js" */
-/** @import { Scene, Snapshot, SnapshotScene, SourceSite, Step, Write } from "./types.js" */
+import { characterText, count, some } from "./words.js";
 
 // How much is drawn: a chain this long is drawn whole; of a longer one,
 // the first and last nodes, those next to the cursor, and up to `changed`
 // of the nodes the step changed, each with a neighbour on either side.
 // The values told of a list (to a guess, or a page around this one) go up
-// to `told`.
+// to `told`, and, where the nodes hold characters, their characters.
 export const SHOWN = Object.freeze({
   whole: 24,
   first: 12,
@@ -24,24 +22,9 @@ export const SHOWN = Object.freeze({
   told: 1000,
 });
 
-export const count = (n) => n.toLocaleString("en");
-const some = (n, what) => `${count(n)} ${what}${n === 1 ? "" : "s"}`;
-
-export function characterText(code) {
-  if (code === 0) return "'\\0'";
-  if (code < 0x20 || code >= 0x7f) return `'\\x${code.toString(16).padStart(2, "0")}'`;
-  return `'${String.fromCharCode(code)}'`;
-}
-
 // The scene of a step of steps (the history's, and the command in
 // progress): its result (write null), or the nodes after its first
 // `write` writes (0: as the step found them).
-/**
- * @param {{ history: History, steps: Step[], sources: Sources | null, program: string, characters: boolean }} context
- * @param {number} index
- * @param {number | null} [write]
- * @returns {Scene}
- */
 export function sceneOf({ history, steps, sources, program, characters }, index, write = null) {
   const step = steps[index];
   const ended = write === null;
@@ -193,6 +176,7 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
     released,
     releasedMore,
     values: nodes.slice(0, SHOWN.told).map((node) => view.number(node)),
+    characterValues: characters ? nodes.slice(0, SHOWN.told).map((node) => view.character(node)) : null,
     changedList,
     changedHidden,
     link,
@@ -208,11 +192,6 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
 }
 
 // A snapshot drawn as it is, for a build without the trace.
-/**
- * @param {Snapshot} taken
- * @param {string} program
- * @returns {SnapshotScene}
- */
 export function snapshotScene(taken, program) {
   const wanted =
     taken.count <= SHOWN.whole
@@ -267,7 +246,7 @@ function firstPositions(addresses, positionOf, most) {
 // The positions drawn of a chain of n nodes: all of a short one; of a
 // longer one the first and the last, and the cursor's and those wanted
 // (the ones the step changed), each with its neighbours.
-export function pick(n, cursor, wanted) {
+function pick(n, cursor, wanted) {
   if (n <= SHOWN.whole) return Array.from({ length: n }, (_, i) => i + 1);
   const positions = new Set();
   const add = (position) => {

@@ -29,12 +29,14 @@ export default async function embed(t) {
   const { server, address } = await course();
   const site = new URL(t.address).origin;
   const courseOrigin = new URL(address).origin;
+  // The course page with the frame: of the page at origin, from the site's
+  // folder host (one of the hosts that get it wrong, or the site itself).
   const open = async (
     openPage,
-    { origin = courseOrigin, attributes = "", width = 900, height = 600 } = {}
+    { origin = courseOrigin, attributes = "", width = 900, height = 600, host = "", failing } = {}
   ) => {
-    const page = await openPage({ viewport: { width: 1000, height: 700 } });
-    const frame = `${t.address}?program=linkedlist&embed${origin ? `&origin=${encodeURIComponent(origin)}` : ""}`;
+    const page = await openPage({ viewport: { width: 1000, height: 700 }, failing });
+    const frame = `${t.address}${host}?program=linkedlist&embed${origin ? `&origin=${encodeURIComponent(origin)}` : ""}`;
     await page.goto(`${address}?${new URLSearchParams({ frame, attributes, width, height })}`);
     const inner = await (await page.waitForSelector("iframe", { timeout: 30_000 })).contentFrame();
     // The frame is below the course's text, out of view, where the browser
@@ -168,6 +170,47 @@ export default async function embed(t) {
         if (heard !== 0)
           faults.push(`with the origin ${origin}, the course page should hear nothing: ${heard} messages`);
       }
+    });
+
+    await t.check("embed.focus-comes-back", async (faults, openPage) => {
+      // Where the frame has the focus, the terminal takes it back once
+      // what had it is gone: after Start again, and after Retry.
+      const terminalFocused = (inner) =>
+        inner.waitForFunction(
+          () => document.hasFocus() && document.activeElement?.classList.contains("xterm-helper-textarea"),
+          null,
+          { timeout: 10_000, polling: 100 }
+        );
+      const { page, inner } = await open(openPage);
+      await inner.click("#terminal");
+      await page.keyboard.type("q");
+      await page.keyboard.press("Enter");
+      await inner.waitForFunction(
+        () => window.run.status !== null && document.activeElement?.id === "again",
+        null,
+        { timeout: 30_000, polling: 100 }
+      );
+      await page.keyboard.press("Enter");
+      await inner.waitForFunction(() => window.run.waiting, null, { timeout: 30_000, polling: 100 });
+      await terminalFocused(inner).catch(() =>
+        faults.push("after Start again, the frame's terminal should have the focus")
+      );
+
+      const failed = await open(openPage, { host: "without-picture/", failing: true });
+      await failed.inner.waitForSelector("#note button", { timeout: 30_000 });
+      await failed.inner.click("#note button");
+      await failed.inner.waitForFunction(
+        () => window.run?.waiting && document.querySelector("#note button"),
+        null,
+        { timeout: 30_000, polling: 100 }
+      );
+      await terminalFocused(failed.inner).catch(() =>
+        faults.push("after Retry, the frame's terminal should have the focus")
+      );
+      // And where it does not have the focus, the page takes none.
+      const quiet = await open(openPage, { host: "without-picture/", failing: true });
+      if (await quiet.inner.evaluate(() => document.hasFocus()))
+        faults.push("a frame not clicked into should take no focus");
     });
 
     await t.check("embed.sandboxed-frame-offers-copy", async (faults, openPage) => {

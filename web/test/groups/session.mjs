@@ -128,6 +128,12 @@ export default async function session(t) {
     );
     await other.click("#replay-all");
     await replayed(other, 4);
+    await until(
+      other,
+      () => document.activeElement?.classList.contains("xterm-helper-textarea"),
+      null,
+      "once Run to end has handed the last line, the terminal should have the focus"
+    );
     if ((await other.textContent("#picture-words")) !== picture)
       faults.push(
         `the shared session should draw the same picture: "${await other.textContent("#picture-words")}"`
