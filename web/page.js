@@ -122,6 +122,7 @@ async function begin() {
   // A run, the first or one that takes the place of the one before.
   function start() {
     if (current !== null) {
+      replay.stop("the program started again");
       current.dispose();
       screen.then((done) => {
         xterm.reset();

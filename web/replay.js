@@ -2,7 +2,8 @@
 // shared link, or of a file of lines typed. Next hands one; Run to end
 // hands each that is left as the program comes to wait for it. Neither
 // hands a line while a guess waits to be answered: Run to end goes on once
-// it is. The words beside the buttons say how far it has gone.
+// it is. A new run stops the replay. The words beside the buttons say how
+// far it has gone.
 
 import { count } from "./words.js";
 
@@ -14,6 +15,7 @@ export class Replay {
   #held;
   #focus;
   #lines = [];
+  #from = "";
   #given = 0; // how many have been handed over
   #all = false; // Run to end was pressed
   #said = ""; // the words, apart from a wait for a guess
@@ -44,6 +46,7 @@ export class Replay {
   // Lines to hand over, from where they came (a sentence's start).
   start(lines, from) {
     this.#lines = lines;
+    this.#from = from;
     this.#given = 0;
     this.#all = false;
     this.#parts.holder.hidden = false;
@@ -67,6 +70,23 @@ export class Replay {
   ended() {
     this.#all = false;
     this.#tell();
+  }
+
+  // The program starts again, or another run takes the place of this one:
+  // the lines left are not handed to it, and the words say where the
+  // replay stopped and why (a sentence's end).
+  stop(why) {
+    const left = this.#lines.length - this.#given;
+    this.#all = false;
+    if (left === 0) return;
+    const total = count(this.#lines.length);
+    const of = `The replay of ${this.#from.charAt(0).toLowerCase()}${this.#from.slice(1)}`;
+    const at =
+      this.#given === 0
+        ? `${of} stopped before its first line`
+        : `${of} stopped at line ${count(this.#given)} of ${total}`;
+    this.#lines = this.#lines.slice(0, this.#given);
+    this.#tell(`${at}: ${why}.`);
   }
 
   #next() {

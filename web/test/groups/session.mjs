@@ -4,6 +4,7 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { deflateRawSync } from "node:zlib";
 import { ended, enter, fromSession, paste, runOf, settled, until } from "../harness.mjs";
 
 // What the page downloads when a button of the Session menu is clicked.
@@ -154,6 +155,50 @@ export default async function session(t) {
     const said = await broken.textContent("#note");
     if (!said.includes("could not be read")) faults.push(`a broken link should say so: "${said}"`);
     if (!(await broken.isHidden("#replay"))) faults.push("a broken link should start the program plainly");
+  });
+
+  await t.check("session.start-again-stops-the-replay", async (faults, open) => {
+    // A shared session whose third line ends the program: Start again
+    // runs the program afresh, and none of the lines left goes to it.
+    const page = await open();
+    const lines = "e 1\ne 2\nq\ni\nt\ne 3\ne 4\ne 5\ne 6\nt\n";
+    await page.goto(`${t.address}?program=linkedlist#lines=${deflateRawSync(lines).toString("base64url")}`);
+    await settled(page);
+    await page.click("#replay-all");
+    await ended(page);
+    await until(
+      page,
+      () => document.getElementById("replay-words").textContent === "Line 3 of 10 handed over.",
+      null,
+      "the replay should stop where the program ended"
+    );
+    await page.click("#again");
+    await until(
+      page,
+      () => window.run.status === null && window.run.waiting,
+      null,
+      "Start again should start the program"
+    );
+    const replay = await page.evaluate(() => ({
+      words: document.getElementById("replay-words").textContent,
+      next: document.getElementById("replay-next").disabled,
+      all: document.getElementById("replay-all").disabled,
+    }));
+    if (
+      replay.words !== "The replay of a shared session stopped at line 3 of 10: the program started again." ||
+      !replay.next ||
+      !replay.all
+    ) {
+      faults.push(`Start again should stop the replay, and say so: ${JSON.stringify(replay)}`);
+    }
+    faults.push(
+      ...t.compare(
+        { ...(await runOf(page)), status: null },
+        t.model("linkedlist", "").output.subarray(0, -1),
+        null,
+        "after Start again"
+      )
+    );
   });
 
   await t.check("session.too-long-to-share", async (faults, open) => {
