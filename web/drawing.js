@@ -2,10 +2,13 @@
 // kept nowhere: the head node (the sentinel, whose value is never set),
 // each node with its value and its link, the cursor, the nodes apart from
 // the list below it, and those released; what the step or the write did
-// marked by a sign as well as a colour. The colours are the page's, read
-// from the style sheet's custom properties (--picture-ground and the rest)
-// and written into the SVG's own style, so that a saved picture keeps its
-// look.
+// marked by a sign as well as a colour. The colours are the page's: the
+// SVG's own style takes each from the style sheet's custom property
+// (--picture-ground and the rest), so that on the page the picture is in
+// the colours the page has now, on screen in either scheme or printed;
+// and each property's fallback is the colour it had when the picture was
+// drawn, read from the style sheet then, so that a saved picture, away
+// from the page, keeps its look.
 
 import { characterText, count } from "./words.js";
 
@@ -105,7 +108,7 @@ export function drawn(scene, look) {
   });
   svg.append(
     element("style", {}, style(look.colours)),
-    defs(look.colours),
+    defs(),
     element("rect", { class: "ground", width, height })
   );
 
@@ -236,8 +239,12 @@ function nodeBox(item, boxHeight, scene, look, where = null) {
   return group;
 }
 
-// The look of the picture, inside it, in the colours given.
-function style(colour) {
+// The look of the picture, inside it: each colour the page's custom
+// property, or where there is none (a picture saved), the colour given.
+function style(given) {
+  const colour = Object.fromEntries(
+    Object.entries(COLOURS).map(([name, property]) => [name, `var(${property}, ${given[name]})`])
+  );
   return `
 text { font: 14px ui-monospace, "DejaVu Sans Mono", monospace; fill: ${colour.text}; text-anchor: middle; }
 .ground { fill: ${colour.ground}; }
@@ -259,6 +266,7 @@ text { font: 14px ui-monospace, "DejaVu Sans Mono", monospace; fill: ${colour.te
 .cursor text { fill: ${colour.cursor}; } .cursor .pointer { stroke: ${colour.cursor}; }
 .cursor.moved text { font-weight: bold; }
 .more, .none, .label { fill: ${colour.muted}; }
+.arrow-head { fill: ${colour.link}; }
 .none, .label { text-anchor: start; }
 `;
 }
@@ -272,7 +280,7 @@ function element(name, attributes, text) {
   return made;
 }
 
-function defs(colour) {
+function defs() {
   const made = element("defs", {});
   const marker = element("marker", {
     id: "arrow",
@@ -283,7 +291,7 @@ function defs(colour) {
     markerHeight: 7,
     orient: "auto-start-reverse",
   });
-  marker.append(element("path", { d: "M 0 0 L 10 5 L 0 10 z", fill: colour.link }));
+  marker.append(element("path", { class: "arrow-head", d: "M 0 0 L 10 5 L 0 10 z" }));
   made.append(marker);
   return made;
 }

@@ -76,7 +76,8 @@ export class Picture {
       this.#width = width;
       this.redraw();
     }).observe(parts.picture);
-    // Drawn again in the page's other colours when it changes scheme.
+    // On the page the picture takes the page's colours as they change;
+    // drawn again when the scheme changes, a picture saved keeps them too.
     matchMedia("(prefers-color-scheme: light)").addEventListener("change", () => {
       this.#colours = null;
       this.redraw();

@@ -37,11 +37,6 @@ export default async function look(t) {
       colours.terminal = (
         await pixelOf(page, await page.locator("#terminal .xterm-screen").screenshot(), "bottom right")
       ).colour;
-      const light = (colour) =>
-        colour
-          .match(/\d+/g)
-          .slice(0, 3)
-          .reduce((sum, n) => sum + Number(n), 0) > 600;
       for (const [what, colour] of Object.entries(colours)) {
         const expected = what === "text" ? scheme !== "light" : scheme === "light";
         if (light(colour) !== expected)
@@ -129,50 +124,76 @@ export default async function look(t) {
     );
   });
 
-  await t.check("look.printed", async (faults, open) => {
-    const page = await open({ program: "linkedlist" });
-    for (const line of ["e 1", "e 2", "t"]) await enter(page, line);
-    await page.emulateMedia({ media: "print" });
-    await until(
-      page,
-      () => document.getElementById("printed-session").textContent.includes("Element 2"),
-      null,
-      "the session to be written out for print"
-    );
-    const printed = await page.evaluate(() => {
-      const shown = (element) =>
-        element.offsetParent !== null || getComputedStyle(element).position === "fixed";
-      return {
-        buttons: [...document.querySelectorAll("button, summary, input, a")]
-          .filter(shown)
-          .map((element) => element.textContent.trim() || element.id),
-        terminal: shown(document.getElementById("terminal")),
-        session: document.getElementById("printed-session").textContent,
-        sessionShown: shown(document.getElementById("printed-session")),
-        picture: shown(document.querySelector("#picture svg")),
-        background: getComputedStyle(document.body).backgroundColor,
-        text: getComputedStyle(document.body).color,
-        unbroken: getComputedStyle(document.querySelector(".list")).breakInside,
-      };
-    });
-    const session = t.model("linkedlist", "e 1\ne 2\nt\n").output.toString("latin1");
-    if (printed.buttons.length > 0)
-      faults.push(`nothing to click should be printed: ${printed.buttons.join(", ")}`);
-    if (printed.terminal) faults.push("the terminal's screen should give way to the whole session as text");
-    if (
-      !printed.sessionShown ||
-      !printed.session.includes(" Element 2   2") ||
-      !printed.session.startsWith(session.slice(0, 40))
-    ) {
-      faults.push(
-        `the whole session should be printed as text: ${JSON.stringify(printed.session.slice(0, 80))}`
+  for (const scheme of ["light", "dark"]) {
+    await t.check(`look.printed.${scheme}`, async (faults, open) => {
+      // Whatever the screen's scheme, print is dark on light, the picture too.
+      const page = await open({ program: "linkedlist", colorScheme: scheme });
+      for (const line of ["e 1", "e 2", "t"]) await enter(page, line);
+      await page.emulateMedia({ media: "print" });
+      await until(
+        page,
+        () => document.getElementById("printed-session").textContent.includes("Element 2"),
+        null,
+        "the session to be written out for print"
       );
-    }
-    if (!printed.picture || printed.unbroken !== "avoid")
-      faults.push("the picture should be printed, not split across a page break");
-    if (printed.background !== "rgb(255, 255, 255)" || printed.text !== "rgb(0, 0, 0)")
-      faults.push(`print should be dark on light: ${printed.text} on ${printed.background}`);
-    const pdf = await page.pdf({ format: "A4" });
-    if (!pdf.subarray(0, 5).equals(Buffer.from("%PDF-"))) faults.push("the page should print to a PDF");
-  });
+      const printed = await page.evaluate(() => {
+        const shown = (element) =>
+          element.offsetParent !== null || getComputedStyle(element).position === "fixed";
+        return {
+          buttons: [...document.querySelectorAll("button, summary, input, a")]
+            .filter(shown)
+            .map((element) => element.textContent.trim() || element.id),
+          terminal: shown(document.getElementById("terminal")),
+          session: document.getElementById("printed-session").textContent,
+          sessionShown: shown(document.getElementById("printed-session")),
+          picture: shown(document.querySelector("#picture svg")),
+          background: getComputedStyle(document.body).backgroundColor,
+          text: getComputedStyle(document.body).color,
+          ground: getComputedStyle(document.querySelector("#picture svg .ground")).fill,
+          value: getComputedStyle(document.querySelector("#picture svg .node text")).fill,
+          unbroken: getComputedStyle(document.querySelector(".list")).breakInside,
+        };
+      });
+      // The picture as it is seen: its ground, at its top left corner.
+      printed.seen = (await pixelOf(page, await page.locator("#picture svg").screenshot())).colour;
+      const session = t.model("linkedlist", "e 1\ne 2\nt\n").output.toString("latin1");
+      if (printed.buttons.length > 0)
+        faults.push(`nothing to click should be printed: ${printed.buttons.join(", ")}`);
+      if (printed.terminal) faults.push("the terminal's screen should give way to the whole session as text");
+      if (
+        !printed.sessionShown ||
+        !printed.session.includes(" Element 2   2") ||
+        !printed.session.startsWith(session.slice(0, 40))
+      ) {
+        faults.push(
+          `the whole session should be printed as text: ${JSON.stringify(printed.session.slice(0, 80))}`
+        );
+      }
+      if (!printed.picture || printed.unbroken !== "avoid")
+        faults.push("the picture should be printed, not split across a page break");
+      if (printed.background !== "rgb(255, 255, 255)" || printed.text !== "rgb(0, 0, 0)")
+        faults.push(`print should be dark on light: ${printed.text} on ${printed.background}`);
+      if (!light(printed.ground) || !light(printed.seen) || light(printed.value)) {
+        faults.push(
+          `the picture should be printed dark on light: ${printed.value} on ${printed.ground}, seen ${printed.seen}`
+        );
+      }
+      // Back on the screen, the picture is in the screen's colours again.
+      await page.emulateMedia({ media: "screen" });
+      const ground = await page.evaluate(
+        () => getComputedStyle(document.querySelector("#picture svg .ground")).fill
+      );
+      if (light(ground) !== (scheme === "light"))
+        faults.push(`after print the picture should be ${scheme} again: ${ground}`);
+      const pdf = await page.pdf({ format: "A4" });
+      if (!pdf.subarray(0, 5).equals(Buffer.from("%PDF-"))) faults.push("the page should print to a PDF");
+    });
+  }
 }
+
+// Whether a colour is light.
+const light = (colour) =>
+  colour
+    .match(/\d+/g)
+    .slice(0, 3)
+    .reduce((sum, n) => sum + Number(n), 0) > 600;
