@@ -187,5 +187,5 @@ if (await programExists(boot)) {
     cannotStart([...site.terminal, `${program}.js`, `${program}.wasm`], error.message);
   }
 } else {
-  status.unknown(site.programs.map(({ name }) => name));
+  boot.unknown();
 }

@@ -8,7 +8,6 @@ export function partsOf(document) {
   return {
     programs: [...document.querySelectorAll("nav a")], // the menu of programs, each with its data-program
     status: part("status"),
-    loading: part("loading"),
     again: part("again"),
     retry: part("retry"),
     note: part("note"),

@@ -1,8 +1,9 @@
 // What the page says: of the program, its name marked in the menu of
 // programs, the status line above the terminal (that it runs, how it
-// ended, why it could not start, or that there is no program of that
-// name), Start again once it is over, and Retry where the page failed;
-// and of what the page has just done, the note below the bar (Note).
+// ended, or why it could not start; that there is no program of the name
+// asked for, index.html's inline script says), Start again once it is
+// over, and Retry where the page failed; and of what the page has just
+// done, the note below the bar (Note).
 
 const STATUS = {
   1: "ended with exit status 1: quit, or the end of input",
@@ -18,9 +19,9 @@ export class Status {
   #document;
   #loaded;
 
-  // parts: the menu's links (programs), the status line, the bar of bytes
-  // loaded, and the buttons again and retry; loaded(): the page is up, its
-  // bar of bytes loaded can go; reload(): loads the page again.
+  // parts: the menu's links (programs), the status line, and the buttons
+  // again and retry; loaded(): the page is up, its bar of bytes loaded
+  // (index.html's) can go; reload(): loads the page again.
   constructor(parts, { program, embedded, document, loaded, reload }) {
     this.#parts = parts;
     this.#loaded = loaded;
@@ -31,13 +32,6 @@ export class Status {
       if (link.dataset.program === program) link.setAttribute("aria-current", "page");
     }
     parts.retry.addEventListener("click", reload);
-  }
-
-  // There is no program of this name: the programs there are are named.
-  unknown(programs) {
-    this.#parts.status.textContent = `There is no program named “${this.#program}” here: pick ${programs.join(" or ")} above.`;
-    this.#parts.loading.hidden = true;
-    this.#document.body.classList.add("failed");
   }
 
   // A run starts, or starts again.

@@ -96,6 +96,57 @@ export default async function loading(t) {
     }
   });
 
+  await t.check("program-names", async (faults, open) => {
+    // A program's name is taken whatever its case and stray spaces; a name
+    // that is no program's is said so at once, with the programs there are.
+    const programs = t.programs.map(({ name }) => name).join(" or ");
+    const cases = [
+      ["LinkedList", "linkedlist"],
+      ["linkedlist%20", "linkedlist"],
+      ["%20JobEntry%20", "jobentry"],
+      ["JOB%20ENTRY", "jobentry"],
+      ["linked-list", null, "linked-list"],
+      ["Linked-List%20", null, "Linked-List"],
+      ["%3Cb%3Eno%3C/b%3E", null, "<b>no</b>"],
+    ];
+    for (const [name, program, shown] of cases) {
+      const page = await open({ failing: program === null });
+      await page.goto(`${t.address}?program=${name}`);
+      if (program !== null) {
+        if (!(await settled(page, 10_000).catch(() => false))) {
+          faults.push(`?program=${name} should run ${program}: "${await page.textContent("#status")}"`);
+          continue;
+        }
+        const seen = await page.evaluate(() => ({
+          status: document.getElementById("status").textContent,
+          current: document.querySelector("nav a[aria-current=page]")?.dataset.program,
+        }));
+        if (seen.status !== `${program} is running.` || seen.current !== program)
+          faults.push(`?program=${name} should run ${program}: ${JSON.stringify(seen)}`);
+        continue;
+      }
+      // Said by the time the page's own content is parsed, before any of
+      // its modules: within a second.
+      const seen = await page.evaluate(() => ({
+        status: document.getElementById("status").textContent,
+        bar: document.getElementById("loading").hidden,
+        retry: document.getElementById("retry").hidden,
+        failed: document.body.classList.contains("failed"),
+        parsed: Math.round(performance.getEntriesByType("navigation")[0].domContentLoadedEventEnd),
+      }));
+      const words = `There is no program named “${shown}” here: pick ${programs} above.`;
+      if (seen.status !== words || !seen.bar || !seen.retry || !seen.failed) {
+        faults.push(
+          `?program=${name}: the page should say "${words}", and offer nothing: ${JSON.stringify(seen)}`
+        );
+      }
+      if (seen.parsed > 1000)
+        faults.push(
+          `?program=${name}: said ${seen.parsed} ms after the page was asked for, not within a second`
+        );
+    }
+  });
+
   await t.check("a-line-typed-before-the-program-is-ready", async (faults, open) => {
     // The terminal is up before the program's code has come: what is typed
     // meanwhile is handed over, in order, once it has.
