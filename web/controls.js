@@ -1,9 +1,10 @@
 // The session's controls: Copy session, Save session, Save input and
-// Share, Open (a file of lines typed, or one dropped on the page), the
-// session written out for print, and a question before leaving a run that
-// has been typed at. And how the page copies text and saves a file, which
+// Share (a link to the page of its own, out of any frame), Open (a file of
+// lines typed, or one dropped on the page), the session written out for
+// print, and a question before leaving a run that has been typed at. And how the page copies text and saves a file, which
 // the terminal and the picture use too (keeping()).
 
+import { standalone } from "./frame.js";
 import { linesOf, packed } from "./session.js";
 
 const LONGEST_LINK = 8000; // characters of a shared link at most
@@ -78,7 +79,7 @@ export class SessionControls {
     };
     parts.saveInput.addEventListener("click", saveInput);
     parts.share.addEventListener("click", async () => {
-      const link = new URL(window.location.href);
+      const link = new URL(standalone(window.location.href));
       link.hash = `lines=${await packed(run().session.input)}`;
       if (link.href.length > LONGEST_LINK) {
         parts.shared.hidden = true;

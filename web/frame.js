@@ -1,6 +1,7 @@
 // The page in the frame of a course page: the page around this one, at
-// the origin its address names (?origin=, http or https), hears how the
-// run goes: its status (running, waiting, ended with its exit status),
+// the origin its address names (?origin=, an http or https address, of
+// which the origin is taken as the browser forms it), hears how the run
+// goes: its status (running, waiting, ended with its exit status),
 // each step once as the picture shows it (the command, the count of
 // nodes, their values and the cursor), and, when it asks, how the run
 // stands. No other origin hears anything, and only that page may ask.
@@ -9,16 +10,36 @@
 // window: it hands each message to post(message, origin). connectFrame()
 // is the part that does: it posts to window.parent and hears its asking.
 
-// The origin that may hear of the run: the one named, if this page is in
-// a frame and it is an http or https origin written as one; else null.
+// Who may hear of the run, where this page is in a frame: the origin of
+// the address named, as the browser forms origins (its scheme, host and
+// port; a path, a query or a trailing slash is let go), where it is an
+// http or https address; else no one. refused: why an address named was
+// not taken, in words, or null.
 export function listenerOf(named, framed) {
-  if (!framed || !named) return null;
+  if (!framed || !named) return { origin: null, refused: null };
+  let address = null;
   try {
-    const { origin, protocol } = new URL(named);
-    return origin === named && /^https?:$/.test(protocol) ? origin : null;
+    address = new URL(named);
   } catch {
-    return null;
+    // not an address
   }
+  if (address && /^https?:$/.test(address.protocol)) return { origin: address.origin, refused: null };
+  return {
+    origin: null,
+    refused:
+      `The page around this one hears nothing of the run: origin=${named} is not ` +
+      "the address of a web page (it should begin with https:// or http://).",
+  };
+}
+
+// The page's address as a page of its own: without what only a course
+// page's frame asks for (embed and origin), for a link to the full page
+// and a link shared.
+export function standalone(href) {
+  const address = new URL(href);
+  address.searchParams.delete("embed");
+  address.searchParams.delete("origin");
+  return address.href;
 }
 
 export class Frame {
@@ -94,22 +115,20 @@ export class Frame {
 
 // The frame of this window, as boot names it (index.html's inline
 // script): its messages posted to the page around this one, whose asking
-// is answered from run() (Frame.heard); in a compact frame (?embed), the
-// program named in the hint and a link to the full page.
-export function connectFrame(window, { program, origin, embedded }, parts, run) {
+// is answered from run() (Frame.heard), and say(words) told why an origin
+// named is not taken; in a compact frame (?embed), the program named in
+// the hint and a link to the full page.
+export function connectFrame(window, { program, origin, embedded }, parts, run, say) {
   const framed = window.parent !== window;
-  const frame = new Frame(program, listenerOf(origin, framed), (message, listener) =>
-    window.parent.postMessage(message, listener)
-  );
+  const { origin: listener, refused } = listenerOf(origin, framed);
+  if (refused) say(refused);
+  const frame = new Frame(program, listener, (message, to) => window.parent.postMessage(message, to));
   window.addEventListener("message", (event) =>
     frame.heard({ origin: event.origin, parent: event.source === window.parent, data: event.data }, run)
   );
   if (embedded) {
     parts.name.textContent = program;
-    const full = new URL(window.location.href);
-    full.searchParams.delete("embed");
-    full.searchParams.delete("origin");
-    parts.full.href = full.href;
+    parts.full.href = standalone(window.location.href);
   }
   return frame;
 }

@@ -42,7 +42,13 @@ let current = null; // the run (runner.js), once the program's code has come
 let picture = null; // the picture, once its code has come
 let guess = null; // and the guess
 let follow = null; // and the picture's following of a run: follow(run)
-const frame = connectFrame(window, boot, parts.embed, () => current?.stands(picture?.scene ?? null) ?? null);
+const frame = connectFrame(
+  window,
+  boot,
+  parts.embed,
+  () => current?.stands(picture?.scene ?? null) ?? null,
+  (words) => note.say(words)
+);
 
 // The cursor flag: whether the guess asks where the cursor will be. This
 // is the one place where it is read for the program.

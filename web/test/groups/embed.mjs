@@ -1,6 +1,7 @@
 // The page embedded in a course page, as a teacher would paste it: an
 // iframe from another origin, below the course's text.
 import { createServer } from "node:http";
+import { fromSession } from "../harness.mjs";
 
 // A course page on an origin of its own: long text, then the frame, and
 // every message it hears kept with its origin.
@@ -169,6 +170,53 @@ export default async function embed(t) {
         );
         if (heard !== 0)
           faults.push(`with the origin ${origin}, the course page should hear nothing: ${heard} messages`);
+      }
+    });
+
+    await t.check("embed.origins-as-the-browser-forms-them", async (faults, openPage) => {
+      // A course page's address, with its path or a trailing slash, names
+      // its origin; an address that is not a web page's is refused, in words.
+      const heard = (page) =>
+        page.evaluate(() => window.events.filter((event) => event.data?.source === "linkedlists").length);
+      for (const origin of [`${courseOrigin}/`, `${courseOrigin}/week3/lists.html`]) {
+        const { page } = await open(openPage, { origin });
+        await page
+          .waitForFunction(() => window.events.some((event) => event.data?.type === "status"), null, {
+            timeout: 10_000,
+          })
+          .catch(() => faults.push(`with the origin ${origin}, the course page should hear of the run`));
+      }
+      const refused = "ftp://course.example";
+      const { page, inner } = await open(openPage, { origin: refused });
+      const note = await inner.textContent("#note");
+      if (
+        note !==
+        `The page around this one hears nothing of the run: origin=${refused} is not the address of a web page ` +
+          "(it should begin with https:// or http://)."
+      )
+        faults.push(`an origin refused should be said so: "${note}"`);
+      if ((await heard(page)) !== 0)
+        faults.push("with an origin refused, the course page should hear nothing");
+      // A link shared from the frame is to the page of its own.
+      await inner.click("#terminal");
+      await page.keyboard.type("e 5");
+      await page.keyboard.press("Enter");
+      await inner.waitForFunction(() => window.run.waiting && window.run.handedAt !== undefined, null, {
+        timeout: 30_000,
+        polling: 100,
+      });
+      await fromSession(inner, "#share");
+      await inner.waitForFunction(() => document.getElementById("share-link").value !== "", null, {
+        timeout: 10_000,
+        polling: 100,
+      });
+      const link = new URL(await inner.inputValue("#share-link"));
+      if (
+        link.searchParams.has("embed") ||
+        link.searchParams.has("origin") ||
+        link.searchParams.get("program") !== "linkedlist"
+      ) {
+        faults.push(`a link shared from the frame should carry neither embed nor origin: ${link.href}`);
       }
     });
 

@@ -2,7 +2,7 @@
 // may hear of the run, and what is told to it, and when.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { Frame, listenerOf } from "../../frame.js";
+import { Frame, listenerOf, standalone } from "../../frame.js";
 
 const COURSE = "https://course.example";
 
@@ -22,22 +22,49 @@ const scene = (number, label, ended, values = [5]) => ({
   cursor: values.length,
 });
 
-test("only an http or https origin, named as an origin, in a frame, may hear", () => {
+test("the origin of an http or https address named, in a frame, may hear; any other is refused in words", () => {
+  const refused = (named) =>
+    `The page around this one hears nothing of the run: origin=${named} is not ` +
+    "the address of a web page (it should begin with https:// or http://).";
   const cases = [
-    [COURSE, true, COURSE],
-    ["http://127.0.0.1:8000", true, "http://127.0.0.1:8000"],
-    [COURSE, false, null], // not in a frame
-    [null, true, null],
-    ["", true, null],
-    [`${COURSE}/`, true, null], // a page's address, not its origin
-    [`${COURSE}/week3`, true, null],
-    ["ftp://course.example", true, null],
-    ["javascript:alert(1)", true, null],
-    ["course.example", true, null],
+    // named, in a frame, who hears, and why not
+    [COURSE, true, COURSE, null],
+    ["http://127.0.0.1:8000", true, "http://127.0.0.1:8000", null],
+    [`${COURSE}/`, true, COURSE, null], // as the browser forms it: the trailing slash goes
+    [`${COURSE}/week3/lists.html?part=2#top`, true, COURSE, null], // and a page's path
+    ["HTTPS://Course.Example:443/", true, COURSE, null], // the scheme's own port, and the case, too
+    ["http://course.example:8080/", true, "http://course.example:8080", null],
+    [COURSE, false, null, null], // not in a frame
+    [null, true, null, null],
+    ["", true, null, null],
+    ["ftp://course.example", true, null, refused("ftp://course.example")],
+    ["javascript:alert(1)", true, null, refused("javascript:alert(1)")],
+    ["course.example", true, null, refused("course.example")],
+    ["null", true, null, refused("null")],
   ];
-  for (const [named, inFrame, expected] of cases) {
-    assert.equal(listenerOf(named, inFrame), expected, `${JSON.stringify(named)}, in a frame: ${inFrame}`);
+  for (const [named, inFrame, origin, why] of cases) {
+    assert.deepEqual(
+      listenerOf(named, inFrame),
+      { origin, refused: why },
+      `${JSON.stringify(named)}, in a frame: ${inFrame}`
+    );
   }
+});
+
+test("the page's address as a page of its own carries neither embed nor origin", () => {
+  const cases = [
+    [
+      "https://host.example/lists/?program=linkedlist&embed&origin=https%3A%2F%2Fcourse.example",
+      "https://host.example/lists/?program=linkedlist",
+    ],
+    [
+      "https://host.example/?embed=1&program=jobentry&origin=x#lines=AwA",
+      "https://host.example/?program=jobentry#lines=AwA",
+    ],
+    ["https://host.example/?embed&origin=https://course.example", "https://host.example/"],
+    ["https://host.example/?program=linkedlist", "https://host.example/?program=linkedlist"],
+  ];
+  for (const [href, expected] of cases) assert.equal(standalone(href), expected, href);
 });
 
 test("the status goes to the listener, with the exit status once the run has ended", () => {
