@@ -5,7 +5,7 @@
 // the terminal and the picture use too (keeping()).
 
 import { standalone } from "./frame.js";
-import { linesOf, packed } from "./session.js";
+import { TooLong, linesOf, packed, readCapped } from "./session.js";
 
 const LONGEST_LINK = 8000; // characters of a shared link at most
 
@@ -97,9 +97,21 @@ export class SessionControls {
     });
 
     // A file of lines typed, opened or dropped on the page: run one at a
-    // time in a run of its own.
-    const opened = async (file) =>
-      open(linesOf(new Uint8Array(await file.arrayBuffer())), `The file ${file.name}`);
+    // time in a run of its own, where it holds no more than a session may.
+    const opened = async (file) => {
+      let bytes;
+      try {
+        bytes = await readCapped(file.stream());
+      } catch (error) {
+        note.say(
+          error instanceof TooLong
+            ? `The file ${file.name} is too long to run: ${error.message}.`
+            : `The file ${file.name} could not be read: ${error.message}.`
+        );
+        return;
+      }
+      open(linesOf(bytes), `The file ${file.name}`);
+    };
     parts.open.addEventListener("change", (event) => {
       const [file] = event.target.files;
       if (file) opened(file);

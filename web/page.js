@@ -24,7 +24,7 @@ import { partsOf } from "./parts.js";
 import { Replay } from "./replay.js";
 import { Runner } from "./runner.js";
 import { Screen } from "./screen.js";
-import { linesOf, unpacked } from "./session.js";
+import { TooLong, linesOf, unpacked } from "./session.js";
 import { Sources } from "./source.js";
 import { Note, Status } from "./status.js";
 import { PageTerminal, touchKeys } from "./terminal.js";
@@ -179,7 +179,11 @@ async function begin() {
     try {
       replay.start(linesOf(await unpacked(fragment)), "A shared session");
     } catch (error) {
-      note.say(`The link's session could not be read (${error.message}): the program starts without it.`);
+      note.say(
+        error instanceof TooLong
+          ? `The link's session is too long to run: ${error.message}. The program starts without it.`
+          : "The link is damaged: its session could not be unpacked. The program starts without it."
+      );
     }
   }
   touchKeys(parts.keys, xterm, (keys) => current.feed(keys));

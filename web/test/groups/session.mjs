@@ -147,14 +147,74 @@ export default async function session(t) {
     const screen = await other.evaluate(() => document.querySelector(".xterm-rows").textContent);
     if (!screen.includes(t.prompted("linkedlist", "t")))
       faults.push("the terminal should show each line of the shared session as typed");
+  });
 
-    // A fragment that does not decode: said, and the program starts plainly.
-    const broken = await open({ failing: true });
-    await broken.goto(`${t.address}?program=linkedlist#lines=not*base64`);
-    await settled(broken);
-    const said = await broken.textContent("#note");
-    if (!said.includes("could not be read")) faults.push(`a broken link should say so: "${said}"`);
-    if (!(await broken.isHidden("#replay"))) faults.push("a broken link should start the program plainly");
+  await t.check("session.links-damaged-or-too-long", async (faults, open) => {
+    // A fragment that does not unpack, or that would unpack to more than a
+    // session may hold: said, and the program starts plainly.
+    const fragment = (text) => deflateRawSync(text).toString("base64url");
+    const damaged = "The link is damaged: its session could not be unpacked. The program starts without it.";
+    const tooLong = (most) =>
+      `The link's session is too long to run: it holds more than ${most}, the most the page runs. ` +
+      "The program starts without it.";
+    const cases = [
+      ["not*base64", damaged],
+      ["abcd", damaged],
+      [fragment("e 1\n").slice(0, -2), damaged],
+      [fragment("t\n".repeat(5_000_000)), tooLong("100,000 lines")], // some 10 KB
+      [fragment("x".repeat(2_000_000)), tooLong("1 MB")],
+    ];
+    for (const [lines, said] of cases) {
+      const page = await open({ failing: true });
+      await page.goto(`${t.address}?program=linkedlist#lines=${lines}`);
+      await settled(page);
+      await until(
+        page,
+        () => document.getElementById("note").textContent !== "",
+        null,
+        "the page should say what is wrong with the link"
+      );
+      const note = await page.textContent("#note");
+      if (note !== said)
+        faults.push(
+          `a link of ${lines.length.toLocaleString("en")} characters: "${said}"`,
+          `  it says "${note}"`
+        );
+      if (!(await page.isHidden("#replay")))
+        faults.push("a link that cannot be run should start the program plainly");
+    }
+    // A long one that can: its count with its thousands marked.
+    const page = await open();
+    await page.goto(`${t.address}?program=linkedlist#lines=${fragment("t\n".repeat(1500))}`);
+    await settled(page);
+    await until(
+      page,
+      () => !document.getElementById("replay").hidden,
+      null,
+      "the shared session should be offered"
+    );
+    const words = await page.textContent("#replay-words");
+    if (words !== "A shared session: 1,500 lines to run, one at a time.")
+      faults.push(`the lines to run should be counted: "${words}"`);
+    // A file is held to the same.
+    const file = path.join(tmpdir(), "long.in");
+    writeFileSync(file, "t\n".repeat(100_001));
+    await page.setInputFiles("#open", file);
+    await until(
+      page,
+      () => document.getElementById("note").textContent !== "",
+      null,
+      "the page should say the file is too long"
+    );
+    const note = await page.textContent("#note");
+    if (
+      note !==
+      "The file long.in is too long to run: it holds more than 100,000 lines, the most the page runs."
+    ) {
+      faults.push(`a file too long should be said so: "${note}"`);
+    }
+    if ((await page.textContent("#replay-words")) !== words)
+      faults.push("a file too long should not be opened");
   });
 
   await t.check("session.start-again-stops-the-replay", async (faults, open) => {
