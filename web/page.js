@@ -91,10 +91,16 @@ async function begin() {
     cannotStart([`${program}.js`, `${program}.wasm`], error.message);
     return;
   }
-  // The sources shown beside the writes come once the program runs.
+  // The sources shown beside the writes come once the program runs; where
+  // they cannot, the note says why.
   sources.load(code.bytes).then(
     () => picture?.redraw(),
-    (error) => console.error(`the program's source could not be loaded: ${error.message}`)
+    async (error) => {
+      const reason = await boot.whyNot([`${program}.wasm.map`, ...(listed?.sources ?? [])]);
+      note.say(
+        `The program's source could not be had, so the steps show no lines of it: ${reason ?? `${error.message}.`}`
+      );
+    }
   );
   wideCharacters(xterm);
 

@@ -272,7 +272,7 @@ export class Picture {
     const dropped = history.dropped > 0 ? `; the ${count(history.dropped)} before it are no longer kept` : "";
     told.textContent =
       `Step ${count(step.number)} of ${count(history.dropped + steps.length)}: ` +
-      `${step.start ? "the program starts" : step.label}${present ? "" : " (the program is at the last)"}` +
+      `${step.start ? "the program starts" : step.label}${present ? "" : ` (the program is at step ${count(history.dropped + steps.length)})`}` +
       `${this.#index === 0 ? dropped : ""}`;
     where.textContent = scene.ended
       ? `${step.writes === 0 ? "No writes" : `${count(step.writes)} write${step.writes === 1 ? "" : "s"}`}: the command's result`

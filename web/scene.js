@@ -259,6 +259,16 @@ function pick(n, cursor, wanted) {
   return [...positions].sort((a, b) => a - b);
 }
 
+// What a node apart from the list is named with, after its value.
+const APART = ", apart from the list";
+
+// A node's name as a sentence's subject: a name that ends in an aside
+// closes it with a comma.
+const subject = (name) => (name.endsWith(APART) ? `${name},` : name);
+
+// A part of a node (its number, its character), as a sentence's subject.
+const partOf = (name, part) => (name.endsWith(APART) ? `the ${part} of ${name},` : `${name}'s ${part}`);
+
 // Names a node as a sentence can: the head, a node of the chain by its
 // position, a node the step made, or one apart from the list.
 function describer({ head, seconds, view, positionOf, made, characters }) {
@@ -273,7 +283,7 @@ function describer({ head, seconds, view, positionOf, made, characters }) {
       return made.has(address) ? "the second list's new head node" : "the second list's head node";
     if (made.has(address)) return made.size === 1 ? "the new node" : `the new node holding ${value(address)}`;
     if (positionOf(address)) return `node ${count(positionOf(address))}`;
-    return `the node holding ${value(address)}, apart from the list`;
+    return `the node holding ${value(address)}${APART}`;
   };
 }
 
@@ -289,13 +299,13 @@ export function writeWords(write, describe, characters) {
     case WRITE.made:
       return `a new node is made, holding 0${characters ? " and '\\0'" : ""}, linked to none`;
     case WRITE.number:
-      return `${describe(write.node)}'s number becomes ${write.value} (it was ${was})`;
+      return `${partOf(describe(write.node), "number")} becomes ${write.value} (it was ${was})`;
     case WRITE.character:
-      return `${describe(write.node)}'s character becomes ${characterText(write.value & 0xff)} (it was ${characterText(was & 0xff)})`;
+      return `${partOf(describe(write.node), "character")} becomes ${characterText(write.value & 0xff)} (it was ${characterText(was & 0xff)})`;
     case WRITE.link:
-      return `${describe(write.node)} links to ${describe(write.value >>> 0)}`;
+      return `${subject(describe(write.node))} links to ${describe(write.value >>> 0)}`;
     default:
-      return `${describe(write.node)} is released`;
+      return `${subject(describe(write.node))} is released`;
   }
 }
 
@@ -329,10 +339,8 @@ function wordsOf(scene, summary, describe, write) {
         said: `Before ${label}.`,
       };
     const what = `${siteWords(scene.site)}${writeWords(write, describe, characters)}`;
-    return {
-      words: `${list}${where} Write ${write.number} of ${write.of} of ${label}: ${what}.`,
-      said: brief(`${what}.`),
-    };
+    const which = `Write ${count(write.number)} of ${count(write.of)}`;
+    return { words: `${list}${where} ${which} of ${label}: ${what}.`, said: brief(`${which}: ${what}.`) };
   }
   const did = [];
   const added = nodes.filter((node) => node.mark === "added");

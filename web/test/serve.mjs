@@ -25,7 +25,8 @@ const TYPES = {
 // /wrong-type/ sends .js and .mjs as application/octet-stream,
 // /without-xterm/ lacks xterm.mjs, /without-css/ xterm.css,
 // /without-wasm/ linkedlist.wasm, /without-picture/ picture.js (the
-// picture's code, which comes once the program's has), and /hosted/site is
+// picture's code, which comes once the program's has), /without-source/
+// linkedlist/LinkedList.cpp (the source shown beside the steps), and /hosted/site is
 // the page at a folder's address without its slash. And hosts that are
 // slow: /slow-wasm/ holds back the program's .wasm until /slow-wasm/release
 // is asked for, /slow-picture/ picture.js until /slow-picture/release.
@@ -35,6 +36,7 @@ const HOSTS = {
   "without-css": { missing: "xterm.css" },
   "without-wasm": { missing: "linkedlist.wasm" },
   "without-picture": { missing: "picture.js" },
+  "without-source": { missing: "linkedlist/LinkedList.cpp" },
   "hosted": { folder: "site" },
   "slow-wasm": { hold: /\.wasm$/ },
   "slow-picture": { hold: /^picture\.js$/ },

@@ -226,6 +226,44 @@ export default async function loading(t) {
     faults.push(...t.asModelSays(await runOf(page), "linkedlist", "e 5\nt\n"));
   });
 
+  await t.check("runs-without-the-source", async (faults, open) => {
+    // Where the program's source cannot be had, the note says so, and the
+    // steps go on without their lines.
+    const page = await open({ failing: true });
+    await page.goto(`${t.address}without-source/?program=linkedlist`);
+    await settled(page);
+    await until(
+      page,
+      () => document.getElementById("note").textContent !== "",
+      null,
+      "the page should say that the source is missing"
+    );
+    const note = await page.textContent("#note");
+    if (
+      note !==
+      "The program's source could not be had, so the steps show no lines of it: linkedlist/LinkedList.cpp is missing from the site."
+    ) {
+      faults.push(`the note should say that the source could not be had: "${note}"`);
+    }
+    await page.focus(".xterm-helper-textarea");
+    await page.keyboard.type("e 5");
+    await page.keyboard.press("Enter");
+    await settled(page);
+    await until(
+      page,
+      () => document.getElementById("step").textContent.startsWith("Step 2 of 2: e 5"),
+      null,
+      "the picture of e 5"
+    );
+    await page.click("#previous-write");
+    const shown = await page.evaluate(() => ({
+      write: document.getElementById("write").textContent,
+      line: document.querySelector("#source-code .current")?.textContent ?? null,
+    }));
+    if (!/^Write \d+ of \d+$/.test(shown.write) || shown.line !== null)
+      faults.push(`the steps should go on, without lines: ${JSON.stringify(shown)}`);
+  });
+
   // Where the page cannot start: what it must say, and what it offers:
   // Retry where the site failed it, Start again where the program did,
   // nothing where there is nothing to try again.

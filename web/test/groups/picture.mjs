@@ -262,7 +262,7 @@ export default async function picture(t) {
         faults.push(`${what}: ${shown.count} nodes, "${shown.step}", not ${count} and "${step}"`);
     };
     await page.click("#earlier");
-    await at("Earlier", 3, "Step 2 of 3: e Ann A1 5 (the program is at the last)");
+    await at("Earlier", 3, "Step 2 of 3: e Ann A1 5 (the program is at step 3)");
     await page.focus("#figure");
     await page.keyboard.press("ArrowUp");
     await at("Up", 0, "Step 1 of 3: the program starts");

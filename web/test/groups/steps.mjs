@@ -191,7 +191,7 @@ export default async function steps(t) {
     });
     if (
       labels.join(" | ") !==
-      "Step 3 of 3: r 9 1 | Step 2 of 3: e 5 (the program is at the last) | Step 1 of 3: the program starts (the program is at the last)"
+      "Step 3 of 3: r 9 1 | Step 2 of 3: e 5 (the program is at step 3) | Step 1 of 3: the program starts (the program is at step 3)"
     ) {
       faults.push(
         `e, 5, r, 9 and 1 on lines of their own should make two steps, e 5 and r 9 1: ${labels.join(" | ")}`
@@ -211,28 +211,28 @@ export default async function steps(t) {
       [
         "ArrowLeft",
         "Write 4 of 4",
-        `${at("previous->setNext(node);")}: node 1 links to the new node.`,
+        `Write 4 of 4: ${at("previous->setNext(node);")}: node 1 links to the new node.`,
         "previous->setNext(node);",
         { chain: 2, apart: 0, set: 1 },
       ],
       [
         "ArrowLeft",
         "Write 3 of 4",
-        `${at("node->setNext(previous->getNext());")}: the new node links to none.`,
+        `Write 3 of 4: ${at("node->setNext(previous->getNext());")}: the new node links to none.`,
         "node->setNext(previous->getNext());",
         { chain: 1, apart: 1, set: 1 },
       ],
       [
         "ArrowLeft",
         "Write 2 of 4",
-        `${at("node->set(value);")}: the new node's number becomes 2 (it was 0).`,
+        `Write 2 of 4: ${at("node->set(value);")}: the new node's number becomes 2 (it was 0).`,
         "node->set(value);",
         { chain: 1, apart: 1, set: 0 },
       ],
       [
         "ArrowLeft",
         "Write 1 of 4",
-        `${at("Node* node = new Node;")}: a new node is made, holding 0, linked to none.`,
+        `Write 1 of 4: ${at("Node* node = new Node;")}: a new node is made, holding 0, linked to none.`,
         "Node* node = new Node;",
         { chain: 1, apart: 1, set: 0 },
       ],
@@ -279,6 +279,15 @@ export default async function steps(t) {
     ) {
       faults.push(
         `d 5, at its release: the node holding 5 should be crossed out, apart from the chain: ${JSON.stringify(shown.removed)}`
+      );
+    }
+    if (
+      !/^Write \d+ of \d+: LinkedList\.cpp line \d+, in remove: the node holding 5, apart from the list, is released\.$/.test(
+        shown.said
+      )
+    ) {
+      faults.push(
+        `d 5, at its release: the sentence should say which write it is, and what it did: "${shown.said}"`
       );
     }
     await page.focus(".xterm-helper-textarea");
