@@ -19,6 +19,7 @@ export class Replay {
   #given = 0; // how many have been handed over
   #all = false; // Run to end was pressed
   #said = ""; // the words, apart from a wait for a guess
+  #pressed = false; // a button of the replay was pressed, and the focus has gone nowhere else since
 
   // parts: the holder, its words, and the buttons next and all. type(keys)
   // types keys at the terminal's line editor, Enter as a carriage return;
@@ -34,9 +35,11 @@ export class Replay {
     this.#held = held;
     this.#focus = focus;
     parts.next.addEventListener("click", () => {
+      this.#pressed = true;
       if (!this.#held()) this.#next();
     });
     parts.all.addEventListener("click", () => {
+      this.#pressed = true;
       this.#all = true;
       if (this.#waiting() && !this.#held()) this.#next();
       else this.#tell();
@@ -100,15 +103,28 @@ export class Replay {
     );
   }
 
+  // Says how far the replay has gone, and enables the buttons that can
+  // hand a line. Where one of them had the focus (or had it until it was
+  // disabled while the program ran), it keeps it; once neither can hand a
+  // line, for good or until a guess is in, focus() moves it on.
   #tell(words = this.#said) {
     const { words: said, next, all, holder } = this.#parts;
     this.#said = words;
     const left = this.#given < this.#lines.length;
     const held = left && this.#held();
     said.textContent = held ? `${words} The next line waits for your guess.` : words;
-    const focused = holder.ownerDocument?.activeElement;
+    const document = holder.ownerDocument;
+    const focused = document?.activeElement;
+    const had = focused === next || focused === all || (this.#pressed && focused === document?.body);
+    this.#pressed = had;
     next.disabled = !left || held || !this.#waiting();
     all.disabled = !left;
-    if ((focused === next || focused === all) && focused.disabled) this.#focus();
+    if (!had) return;
+    if (!left || held) {
+      this.#pressed = false;
+      this.#focus();
+    } else if (focused === document.body && !next.disabled) {
+      next.focus();
+    }
   }
 }

@@ -172,7 +172,6 @@ export default async function guess(t) {
     await page.goto(`${t.address}?program=linkedlist#lines=${deflateRawSync(lines).toString("base64url")}`);
     await settled(page);
     await page.check("#guess");
-    await page.click("#replay-all");
     const waits = async (line, count) => {
       await until(
         page,
@@ -195,8 +194,25 @@ export default async function guess(t) {
       if (!(await page.isDisabled("#replay-next")))
         faults.push(`at line ${line}, Next should wait for the guess`);
     };
+    // Next, from the keyboard: the guess takes the focus from it, and
+    // gives it to the terminal once it is answered.
+    await page.focus("#replay-next");
+    await page.keyboard.press("Enter");
     await waits(1, 0);
-    await answer(page, "1", "1");
+    if ((await page.evaluate(() => document.activeElement?.id)) !== "guess-values")
+      faults.push("once Next has asked a guess, its field should have the focus");
+    await page.keyboard.type("1");
+    await page.focus("#guess-cursor");
+    await page.keyboard.type("1");
+    await page.keyboard.press("Enter");
+    await until(
+      page,
+      () => document.activeElement?.classList.contains("xterm-helper-textarea"),
+      null,
+      "once the guess is answered, the terminal should have the focus"
+    );
+    // Run to end: it goes on, and waits for the next guess.
+    await page.click("#replay-all");
     await waits(3, 1);
     await page.click("#guess-skip");
     await until(

@@ -110,13 +110,20 @@ export default async function session(t) {
       null,
       "the shared session should be offered line by line"
     );
-    await other.click("#replay-next");
+    await other.focus("#replay-next");
+    await other.keyboard.press("Enter");
     await until(
       other,
       () =>
         document.getElementById("replay-words").textContent.startsWith("Line 1 of 4") && window.run.waiting,
       null,
       "Next should hand over the first line"
+    );
+    await until(
+      other,
+      () => document.activeElement?.id === "replay-next" && !document.activeElement.disabled,
+      null,
+      "with lines left, Next should keep the focus"
     );
     const first = await runOf(other);
     faults.push(
