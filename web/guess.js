@@ -3,14 +3,14 @@
 // what the list will hold (and, in linkedlist, where the cursor will be).
 // Nothing shows the answer before the guess is in: the picture stays on the
 // question while the program runs on (it is never held back: the guess is
-// about what it has already done), and a replay waits for it (open). Show
+// about what it has already done), and a replay waits while one is open. Show
 // draws what the program did and says what the guess got right and wrong,
 // the values and the cursor each on its own; Skip, the switch turned off,
 // or another command that changes the list before it is answered, skips it,
 // in words.
 //
-// readGuess and verdict are its words, apart from the page: what a guess
-// typed says, and what is said of it.
+// readGuess, verdict and skipped are its words, apart from the page: what
+// a guess typed says, what is said of it, and of a guess skipped.
 
 import { characterText, count, some } from "./words.js";
 
@@ -77,7 +77,7 @@ function listed(asked) {
   if (n === 0) return "the list is empty";
   const all = values
     .slice(0, MOST_LISTED)
-    .map((value, i) => held(value, characterValues?.[i] ?? 0, characterValues !== null));
+    .map((value, i) => held(value, characterValues?.[i] ?? 0, Array.isArray(characterValues)));
   return n > all.length ? `${all.join(", ")}, … (${some(n, "value")})` : all.join(", ");
 }
 
