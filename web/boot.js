@@ -12,7 +12,8 @@
 //     fills from site.json), with their sizes, and the programs (from
 //     programs.json), each with its name, whether a guess asks for the
 //     cursor (cursor) and the sources of its list;
-//   program: the program named by the address (?program=NAME, else the first);
+//   program: the program named by the address (?program=NAME, its case
+//     and any spaces let go, else the first);
 //   embedded: whether the page is asked to fit a frame (?embed), and origin,
 //     the origin of the page around it that may hear of the run (?origin=);
 //   fetched(file): a promise of a file's bytes, for the files it fetches
@@ -22,14 +23,18 @@
 //   whyNot(files): a promise of why the first of the files that cannot be
 //     used fails, or of null if they all can;
 //   cannotStart(files, failure): says that, or what failed if they all can
-//     be used, and offers Retry.
+//     be used, and offers Retry;
+//   unknown(): says that there is no program of the name asked for, and
+//     names those there are. It says so itself, at once, where the name
+//     cannot be a program's.
 "use strict";
 /** @import { Boot, Fetched, Site } from "./types.js" */
 (() => {
   /** @type {Site} */
   const site = JSON.parse(/** @type {HTMLElement} */ (document.getElementById("site")).textContent);
   const query = new URLSearchParams(location.search);
-  const program = query.get("program") ?? site.programs[0].name;
+  const asked = query.get("program")?.trim() || null;
+  const program = asked?.replace(/\s+/g, "").toLowerCase() ?? site.programs[0].name;
   const named = new RegExp(site.programName).test(program);
   const embedded = query.has("embed");
   if (embedded) document.documentElement.classList.add("embed");
@@ -94,6 +99,16 @@
       if (reason) return reason;
     }
     return null;
+  }
+
+  function unknown() {
+    return parsed.then(({ status, loading }) => {
+      const names = site.programs.map(({ name }) => name).join(" or ");
+      status.textContent = `There is no program named “${asked}” here: pick ${names} above.`;
+      loading.hidden = true;
+      /** @type {HTMLElement} */ (document.querySelector(".embed-hint")).hidden = true;
+      document.body.classList.add("failed");
+    });
   }
 
   async function cannotStart(files, failure) {
@@ -163,6 +178,7 @@
     fetched,
     whyNot,
     cannotStart,
+    unknown,
     styled: () => styled,
     loaded() {
       up = true;
@@ -174,7 +190,10 @@
     cannotStart([]);
     return;
   }
-  if (!named) return;
+  if (!named) {
+    unknown();
+    return;
+  }
 
   new PerformanceObserver((entries) => {
     for (const entry of entries.getEntries()) {

@@ -8,6 +8,15 @@
 // the colours the page has now, on screen in either scheme or printed;
 // and each property's fallback is the colour it had when the picture was
 // drawn, read from the style sheet then, so that a saved picture, away
+/** @import { DrawnScene, NodeDrawn, SceneNode } from "./types.js" */
+
+/**
+ * What is drawn of the chain: the head, a node with its lines, "… N more"
+ * or none; and, once placed, its place (x and y, and its row).
+ * @typedef {{ kind: "head" | "more" | "node" | "none", width: number, address?: number, text?: string,
+ *   node?: SceneNode, lines?: string[] }} Item
+ * @typedef {Item & { x: number, y: number, row: number }} Placed
+ */
 // from the page, keeps its look.
 
 import { characterText, count } from "./words.js";
@@ -49,6 +58,11 @@ function linesOf(node, { characters }) {
 // the nodes apart from it, then those released. look: the width to fit,
 // the program's name, whether the nodes hold characters, and the colours
 // (colours() above).
+/**
+ * @param {DrawnScene} scene
+ * @param {{ width: number, program: string, characters: boolean, colours: Record<string, string> }} look
+ * @returns {SVGSVGElement}
+ */
 export function drawn(scene, look) {
   const boxHeight = look.characters ? 50 : 34;
   const above = 26; // room for the cursor's label
@@ -60,6 +74,7 @@ export function drawn(scene, look) {
 
   // What is drawn of the chain, in order: the head, the nodes with
   // "… N more" where nodes are left out, and none at the end.
+  /** @type {Item[]} */
   const items = [{ kind: "head", width: 60, address: scene.head }];
   let previous = 0;
   for (const node of scene.nodes) {
@@ -88,6 +103,7 @@ export function drawn(scene, look) {
     x += item.width + arrow;
   };
   items.forEach(place);
+  const placed = /** @type {Placed[]} */ (items);
 
   // Below the chain: a row for each run of nodes apart from it, then the
   // nodes released.
@@ -112,10 +128,10 @@ export function drawn(scene, look) {
     element("rect", { class: "ground", width, height })
   );
 
-  items.forEach((item, i) => {
+  placed.forEach((item, i) => {
     const middle = item.y + boxHeight / 2;
     if (i > 0) {
-      const from = items[i - 1];
+      const from = placed[i - 1];
       const start = from.x + from.width;
       const path =
         from.row === item.row
@@ -135,11 +151,11 @@ export function drawn(scene, look) {
     } else if (item.kind === "none") {
       svg.append(element("text", { class: "none", x: item.x + 4, y: middle + 5 }, "none"));
     } else {
-      svg.append(nodeBox(item, boxHeight, scene, look));
+      svg.append(nodeBox(/** @type {Placed & { node: SceneNode }} */ (item), boxHeight, scene, look));
     }
   });
 
-  const cursor = items.find((item) => item.node?.position === scene.cursor);
+  const cursor = placed.find((item) => item.node?.position === scene.cursor);
   if (cursor) {
     const middle = cursor.x + cursor.width / 2;
     const label = element("g", {
@@ -215,6 +231,13 @@ export function drawn(scene, look) {
 }
 
 // A node's box, with its data, its mark and, if changed, what it was.
+/**
+ * @param {{ x: number, y: number, width: number, node: NodeDrawn, lines?: string[] }} item
+ * @param {number} boxHeight
+ * @param {DrawnScene} scene
+ * @param {{ characters: boolean }} look
+ * @param {string | null} [where]
+ */
 function nodeBox(item, boxHeight, scene, look, where = null) {
   const { node } = item;
   const sign = node.mark === "added" ? "+" : node.mark === "changed" ? "~" : null;
@@ -297,6 +320,13 @@ function defs() {
 }
 
 // A box with its lines of text and, if given, a sign in its corner.
+/**
+ * @param {{ x: number, y: number, width: number }} item
+ * @param {number} height
+ * @param {string} kind
+ * @param {string[]} lines
+ * @param {string | null} [sign]
+ */
 function box(item, height, kind, lines, sign = null) {
   const group = element("g", { class: kind });
   group.append(element("rect", { class: "box", x: item.x, y: item.y, width: item.width, height, rx: 4 }));

@@ -17,6 +17,7 @@
 // not taken, in words, or null.
 export function listenerOf(named, framed) {
   if (!framed || !named) return { origin: null, refused: null };
+  /** @type {URL | null} */
   let address = null;
   try {
     address = new URL(named);

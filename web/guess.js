@@ -11,6 +11,7 @@
 //
 // readGuess, verdict and skipped are its words, apart from the page: what
 // a guess typed says, what is said of it, and of a guess skipped.
+/** @type {import("./types.js").Scene | null} */
 
 import { characterText, count, some } from "./words.js";
 
@@ -29,7 +30,9 @@ function tokens(text) {
   const found = [];
   TOKEN.lastIndex = 0;
   while (TOKEN.lastIndex < text.length) {
-    const { gap, quoted, character, number, word } = TOKEN.exec(text).groups;
+    const { gap, quoted, character, number, word } = /** @type {Record<string, string>} */ (
+      /** @type {RegExpExecArray} */ (TOKEN.exec(text)).groups
+    );
     if (quoted !== undefined) found.push({ word: quoted, character: codeOf(character) });
     else if (number !== undefined) found.push({ number: Number(number) });
     else if (gap === undefined) found.push({ word });
@@ -128,6 +131,10 @@ export function verdict(asked, guessed, cursor) {
 // What is said of a guess skipped: of asked (a scene), because next (the
 // scene of another command that changed the list) came before it was
 // answered, or because it was skipped.
+/**
+ * @param {import("./types.js").Scene} asked
+ * @param {import("./types.js").Scene | null} [next]
+ */
 export function skipped(asked, next = null) {
   const why = next
     ? `${next.step.label} changed the list before it was answered`
@@ -143,6 +150,7 @@ export class Guess {
   #cursor;
   #released;
   #focus;
+  /** @type {import("./types.js").Scene | null} */
   #asked = null; // the scene the guess is about, while it is open
 
   // parts: the switch (toggle), the form with its question, values (and
@@ -160,7 +168,9 @@ export class Guess {
       event.preventDefault();
       this.#answer();
     });
-    parts.skip.addEventListener("click", () => this.#close(skipped(this.#asked)));
+    parts.skip.addEventListener("click", () => {
+      if (this.#asked) this.#close(skipped(this.#asked));
+    });
     parts.toggle.addEventListener("change", () => {
       if (!parts.toggle.checked && this.#asked) this.#close(skipped(this.#asked));
     });
@@ -209,7 +219,8 @@ export class Guess {
 
   #answer() {
     const { values, cursor } = this.#parts;
-    const guessed = readGuess(values.value, this.#asked.characters);
+    const asked = /** @type {import("./types.js").Scene} */ (this.#asked);
+    const guessed = readGuess(values.value, asked.characters);
     const node = !this.#cursor ? undefined : cursor.value === "" ? null : Number(cursor.value);
     this.#close(verdict(this.#asked, guessed, node));
   }

@@ -29,7 +29,7 @@ import { Sources } from "./source.js";
 import { Note, Status } from "./status.js";
 import { PageTerminal, touchKeys } from "./terminal.js";
 
-const boot = window.boot; // from index.html's inline script
+const boot = window.boot; // from the boot script (boot.js), inline in index.html
 const { site, program, embedded, cannotStart } = boot;
 // The program as the site lists it; undefined for the tests' copies.
 const listed = site.programs.find(({ name }) => name === program);
@@ -38,9 +38,13 @@ const note = new Note(parts.note);
 const reload = () => location.reload();
 const status = new Status(parts, { program, embedded, document, loaded: boot.loaded, reload });
 const { copy, download } = keeping(note, { document, navigator, framed: window.parent !== window });
+/** @type {Runner | null} */
 let current = null; // the run (runner.js), once the program's code has come
+/** @type {import("./picture.js").Picture | null} */
 let picture = null; // the picture, once its code has come
+/** @type {import("./guess.js").Guess | null} */
 let guess = null; // and the guess
+/** @type {((run: import("./run.js").Run) => import("./following.js").Following) | null} */
 let follow = null; // and the picture's following of a run: follow(run)
 const frame = connectFrame(
   window,
@@ -77,8 +81,11 @@ async function begin() {
   const log = new Log(parts.said);
   const sources = new Sources(program, listed?.sources ?? []);
   const later = new PictureCode(boot);
+  // The run now, for what comes once start() below has made the first
+  // (keys typed, lines handed over, the picture's code).
+  const runNow = () => /** @type {Runner} */ (current);
   const replay = new Replay(parts.replay, {
-    type: (keys) => current.editor.feed(keys),
+    type: (keys) => runNow().editor.feed(keys),
     waiting: () => current?.waiting ?? false,
     over: () => current === null || current.over,
     held: () => guess?.open ?? false,
@@ -164,17 +171,19 @@ async function begin() {
 
   later.bring(
     ({ Picture }, { Guess }, { Following }) => {
-      picture = new Picture(program, parts.picture, { download });
-      guess = new Guess(picture, parts.guess, {
+      const made = new Picture(program, parts.picture, { download });
+      picture = made;
+      const asking = new Guess(made, parts.guess, {
         cursor: guessesCursor,
         released: () => replay.released(),
         focus: refocus,
       });
+      guess = asking;
       const shown = (scene) => frame.shown(scene);
-      follow = (run) => new Following(run, { picture, guess, sources, shown });
-      current.follow(follow);
-      picture.enableSaving(running);
-      current.draw();
+      follow = (run) => new Following(run, { picture: made, guess: asking, sources, shown });
+      runNow().follow(follow);
+      made.enableSaving(running);
+      runNow().draw();
     },
     (sentence) => note.offer(sentence, "Retry", reload)
   );
@@ -192,7 +201,7 @@ async function begin() {
       );
     }
   }
-  touchKeys(parts.keys, xterm, (keys) => current.feed(keys));
+  touchKeys(parts.keys, xterm, (keys) => runNow().feed(keys));
   parts.again.addEventListener("click", start);
 }
 

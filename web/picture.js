@@ -22,20 +22,31 @@ import { save } from "./export.js";
 import { Listing } from "./listing.js";
 import { sceneOf, snapshotScene } from "./scene.js";
 import { count } from "./words.js";
+/** @import { History } from "./history.js" */
+/** @import { Sources } from "./source.js" */
+/** @import { Scene, SnapshotScene, Snapshot, Step } from "./types.js" */
 
 export class Picture {
   #program;
   #parts;
+  /** @type {History | null} */
   #history = null;
+  /** @type {Step[]} */
   #steps = []; // the history's, and the command in progress
+  /** @type {Sources | null} */
   #sources = null;
   #characters = false;
   #index = -1; // the step shown
+  /** @type {number | null} */
   #write = null; // its writes shown (0 before the first), or null for its result
+  /** @type {Scene | SnapshotScene | null} */
   #scene = null;
+  /** @type {Snapshot | null} */
   #snapshot = null; // a build without the trace: the last snapshot, drawn as it is
   #width = 600; // the holder's width, as it was last laid out
+  /** @type {{ number: number, question: string } | null} */
   #held = null; // a guess asked: the step it is about (its number), and the question
+  /** @type {Record<string, string> | null} */
   #colours = null; // the page's colours for the picture, read once a scheme
   #listing;
   #download;
@@ -128,11 +139,13 @@ export class Picture {
       this.#parts.said.textContent = words;
       this.#parts.words.textContent = `${words} ${this.#parts.words.textContent}`;
     }
+    /** @param {Step | null} [inProgress] */
   }
 
   // Shows the newest step, as the program is there now, or the command
   // in progress, if it has written anything; while a guess holds the
   // picture, the steps are only taken in, to be shown once it is released.
+  /** @param {Step | null} [inProgress] */
   present(inProgress = null) {
     if (!this.#history) return;
     this.#characters = this.#history.characters;
@@ -154,7 +167,7 @@ export class Picture {
 
   #context() {
     return {
-      history: this.#history,
+      history: /** @type {History} */ (this.#history), // one is followed once a step is shown
       steps: this.#steps,
       sources: this.#sources,
       program: this.#program,
@@ -239,13 +252,14 @@ export class Picture {
       words.textContent = scene.words;
       return;
     }
-    const history = this.#history;
+    const history = /** @type {History} */ (this.#history); // one is followed once a step is shown
     const steps = this.#steps;
     const context = this.#context();
     if (this.#held) {
       // The list as the step asked of found it, and the question; where
       // that step is no longer kept, the picture stays as it was drawn.
-      const index = steps.findIndex((step) => step.number === this.#held.number);
+      const held = this.#held;
+      const index = steps.findIndex((step) => step.number === held.number);
       if (index < 0) return;
       this.#index = index;
       this.#write = null;

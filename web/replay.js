@@ -113,12 +113,13 @@ export class Replay {
     const left = this.#given < this.#lines.length;
     const held = left && this.#held();
     said.textContent = held ? `${words} The next line waits for your guess.` : words;
-    const document = holder.ownerDocument;
-    const focused = document?.activeElement;
-    const had = focused === next || focused === all || (this.#pressed && focused === document?.body);
-    this.#pressed = had;
     next.disabled = !left || held || !this.#waiting();
     all.disabled = !left;
+    const document = holder.ownerDocument;
+    if (!document) return; // parts in no page have no focus to keep
+    const focused = document.activeElement;
+    const had = focused === next || focused === all || (this.#pressed && focused === document.body);
+    this.#pressed = had;
     if (!had) return;
     if (!left || held) {
       this.#pressed = false;

@@ -5,6 +5,9 @@
 // the cursor, and what the write or the step did.
 
 import { WRITE } from "./memory.js";
+/** @import { History } from "./history.js" */
+/** @import { Sources } from "./source.js" */
+/** @import { Scene, Snapshot, SnapshotScene, SourceSite, Step, Write } from "./types.js" */
 import { characterText, count, some } from "./words.js";
 
 // How much is drawn: a chain this long is drawn whole; of a longer one,
@@ -25,6 +28,12 @@ export const SHOWN = Object.freeze({
 // The scene of a step of steps (the history's, and the command in
 // progress): its result (write null), or the nodes after its first
 // `write` writes (0: as the step found them).
+/**
+ * @param {{ history: History, steps: Step[], sources: Sources | null, program: string, characters: boolean }} context
+ * @param {number} index
+ * @param {number | null} [write]
+ * @returns {Scene}
+ */
 export function sceneOf({ history, steps, sources, program, characters }, index, write = null) {
   const step = steps[index];
   const ended = write === null;
@@ -192,6 +201,11 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
 }
 
 // A snapshot drawn as it is, for a build without the trace.
+/**
+ * @param {Snapshot} taken
+ * @param {string} program
+ * @returns {SnapshotScene}
+ */
 export function snapshotScene(taken, program) {
   const wanted =
     taken.count <= SHOWN.whole
@@ -246,7 +260,7 @@ function firstPositions(addresses, positionOf, most) {
 // The positions drawn of a chain of n nodes: all of a short one; of a
 // longer one the first and the last, and the cursor's and those wanted
 // (the ones the step changed), each with its neighbours.
-function pick(n, cursor, wanted) {
+export function pick(n, cursor, wanted) {
   if (n <= SHOWN.whole) return Array.from({ length: n }, (_, i) => i + 1);
   const positions = new Set();
   const add = (position) => {

@@ -39,6 +39,7 @@
  * @property {boolean} embedded whether the page is asked to fit a frame
  * @property {string | null} origin the origin of the page around it that may hear of the run
  * @property {(file: string) => Promise<Fetched>} fetched
+ * @property {() => Promise<void>} unknown says that no program has the name asked for, and names those there are
  * @property {() => Promise<unknown>} styled that the terminal's style sheet has loaded
  * @property {() => void} loaded that the page is up
  * @property {(files: string[]) => Promise<string | null>} whyNot why the first of the files that cannot be used fails

@@ -2,7 +2,8 @@
 // long one, a snapshot's nodes drawn as it is, and a character in words.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { SHOWN, characterText, pick, snapshotScene } from "../../scene.js";
+import { SHOWN, pick, snapshotScene } from "../../scene.js";
+import { characterText } from "../../words.js";
 
 const range = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
 
