@@ -25,9 +25,12 @@ import { Replay } from "./replay.js";
 import { Runner } from "./runner.js";
 import { Screen } from "./screen.js";
 import { TooLong, linesOf, unpacked } from "./session.js";
+import { Sight } from "./sight.js";
 import { Sources } from "./source.js";
 import { Note, Status } from "./status.js";
 import { PageTerminal, touchKeys } from "./terminal.js";
+import { Views } from "./views.js";
+import { Working } from "./working.js";
 
 const boot = window.boot; // from the boot script (boot.js), inline in index.html
 const { site, program, embedded, cannotStart } = boot;
@@ -46,6 +49,10 @@ let picture = null; // the picture, once its code has come
 let guess = null; // and the guess
 /** @type {((run: import("./run.js").Run) => import("./following.js").Following) | null} */
 let follow = null; // and the picture's following of a run: follow(run)
+new Working(parts.working.body, parts.working);
+const { panel, stage } = parts.views;
+const sight = new Sight({ panel, stage, ...parts.picture, code: parts.picture.source.code });
+new Views(parts.views.panel, parts.views, () => sight.again());
 const frame = connectFrame(
   window,
   boot,

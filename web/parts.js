@@ -15,6 +15,14 @@ export function partsOf(document) {
     terminal: part("terminal"),
     keys: [...document.querySelectorAll(".keys button")], // Ctrl-C and Ctrl-D, each with its data-key
     said: part("said"),
+    working: { body: document.body, terminal: part("terminal"), picture: part("list") },
+    views: {
+      panel: part("list"),
+      stage: document.querySelector("#list .stage"),
+      picture: part("show-picture"),
+      code: part("show-code"),
+    },
+    handout: { button: part("print-steps"), holder: part("handout") },
     session: {
       copy: part("copy"),
       saveSession: part("save-session"),

@@ -1,6 +1,10 @@
 // The terminal and the picture in view together, at the sizes people use
 // (phones either way up, windows zoomed to 200%), and the line being typed
-// whole on the screen as the window changes.
+// whole on the screen as the window changes; and at every size from a
+// small phone to a projector, while one steps through a command's writes,
+// what changed, the step buttons and the line of code in view together
+// (or the code one press of the panel's switch away), nothing over
+// anything, and a focus ring that shows whole.
 import { enter, until } from "../harness.mjs";
 
 const SIZES = [
@@ -43,7 +47,228 @@ function typedLine(page, prompt) {
   }, prompt);
 }
 
+// The sizes stepped at, as CSS pixels: a zoomed window is a smaller
+// viewport at a greater scale; an on-screen keyboard up, a shorter one.
+const STEPPING = [
+  { what: "a small phone", width: 320, height: 480, touch: true, scale: 2 },
+  { what: "a 4-inch phone", width: 320, height: 568, touch: true, scale: 2 },
+  { what: "a phone of 360 x 740", width: 360, height: 740, touch: true, scale: 3 },
+  { what: "a phone upright", width: 390, height: 844, touch: true, scale: 3 },
+  { what: "a phone with its keyboard up", width: 390, height: 470, touch: true, scale: 3 },
+  { what: "a phone on its side", width: 844, height: 390, touch: true, scale: 3 },
+  { what: "a tablet upright", width: 768, height: 1024, touch: true, scale: 2 },
+  { what: "1366 x 768 at 200%", width: 683, height: 384, scale: 2 },
+  { what: "1280 x 800 at 200%", width: 640, height: 400, scale: 2 },
+  { what: "1920 x 1080 at 200%", width: 960, height: 540, scale: 2 },
+  { what: "a laptop", width: 1366, height: 768 },
+  { what: "a projector", width: 1920, height: 1080 },
+  { what: "a large projector", width: 2560, height: 1440 },
+];
+
+// What the page shows of each part that stepping needs, within the
+// visual viewport and every box that clips it: for the step buttons, the
+// write count, the change the picture marks (the first of those it
+// marks), the line of code marked, the figure, the terminal, the buttons'
+// row and the source panel, the box as seen (null where nothing of it is),
+// and whether all of it is seen; whether the panel's switch is shown, and
+// what the page has scrolled.
+function seenWhileStepping(page) {
+  return page.evaluate(() => {
+    const viewport = visualViewport;
+    const seen = (element) => {
+      if (!element || element.getClientRects().length === 0) return null;
+      const box = element.getBoundingClientRect();
+      let [left, top, right, bottom] = [box.left, box.top, box.right, box.bottom];
+      const clip = (l, t, r, b) => {
+        [left, top, right, bottom] = [
+          Math.max(left, l),
+          Math.max(top, t),
+          Math.min(right, r),
+          Math.min(bottom, b),
+        ];
+      };
+      clip(
+        viewport.offsetLeft,
+        viewport.offsetTop,
+        viewport.offsetLeft + viewport.width,
+        viewport.offsetTop + viewport.height
+      );
+      for (let up = element.parentElement; up; up = up.parentElement) {
+        if (getComputedStyle(up).overflow === "visible") continue;
+        const outer = up.getBoundingClientRect();
+        clip(
+          outer.left + up.clientLeft,
+          outer.top + up.clientTop,
+          outer.left + up.clientLeft + up.clientWidth,
+          outer.top + up.clientTop + up.clientHeight
+        );
+      }
+      if (right <= left || bottom <= top) return null;
+      const whole =
+        left <= box.left + 0.5 &&
+        top <= box.top + 0.5 &&
+        right >= box.right - 0.5 &&
+        bottom >= box.bottom - 0.5;
+      return {
+        left: Math.round(left),
+        top: Math.round(top),
+        right: Math.round(right),
+        bottom: Math.round(bottom),
+        whole,
+      };
+    };
+    const marks = ["[data-written]", ".link.set", "[data-change]", ".removed", ".cursor.moved"];
+    const change = marks.map((mark) => document.querySelector(`#picture svg ${mark}`)).find(Boolean);
+    return {
+      buttons: Object.fromEntries(
+        ["previous-write", "next-write", "earlier", "later", "write"].map((id) => [
+          id,
+          seen(document.getElementById(id)),
+        ])
+      ),
+      change: seen(change),
+      line: seen(document.querySelector("#source-code .current")),
+      parts: {
+        figure: seen(document.getElementById("figure")),
+        terminal: seen(document.getElementById("terminal")),
+        buttons: seen(document.querySelector(".moves")),
+        source: seen(document.querySelector(".source")),
+      },
+      switch: document.getElementById("show-code").getClientRects().length > 0,
+      scrolled: window.scrollY + document.querySelector(".app").scrollTop,
+    };
+  });
+}
+
+// The faults in what is seen: a part not whole in view, two parts over
+// each other.
+function stepFaults(seen, { line = true, change = true } = {}) {
+  const faults = [];
+  for (const [id, box] of Object.entries(seen.buttons))
+    if (!box?.whole) faults.push(`#${id} is not in view whole`);
+  if (change && !seen.change?.whole) faults.push("what the write changed is not in view");
+  if (line && !seen.line) faults.push("the line of code marked is not in view");
+  const parts = Object.entries(seen.parts).filter(([, box]) => box);
+  for (const [i, [one, a]] of parts.entries()) {
+    for (const [other, b] of parts.slice(i + 1)) {
+      if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+        faults.push(`the ${one} and the ${other} overlap`);
+    }
+  }
+  if (seen.scrolled !== 0) faults.push(`the page has scrolled ${seen.scrolled} px`);
+  return faults;
+}
+
+// Whether the focused element's ring (its outline) is drawn, and whole in
+// view: not cut off by the viewport or a box that clips it.
+function ringOf(page) {
+  return page.evaluate(() => {
+    const element = document.activeElement;
+    const style = getComputedStyle(element);
+    const out = parseFloat(style.outlineOffset) + parseFloat(style.outlineWidth);
+    const box = element.getBoundingClientRect();
+    const ring = {
+      left: box.left - out,
+      top: box.top - out,
+      right: box.right + out,
+      bottom: box.bottom + out,
+    };
+    const cut = [];
+    if (ring.left < 0 || ring.top < 0 || ring.right > innerWidth || ring.bottom > innerHeight)
+      cut.push("the viewport");
+    for (let up = element.parentElement; up; up = up.parentElement) {
+      if (getComputedStyle(up).overflow === "visible") continue;
+      const outer = up.getBoundingClientRect();
+      const [left, top] = [outer.left + up.clientLeft, outer.top + up.clientTop];
+      if (
+        ring.left < left - 0.5 ||
+        ring.top < top - 0.5 ||
+        ring.right > left + up.clientWidth + 0.5 ||
+        ring.bottom > top + up.clientHeight + 0.5
+      )
+        cut.push(up.id || up.className);
+    }
+    return {
+      id: element.id,
+      drawn: style.outlineStyle !== "none" && parseFloat(style.outlineWidth) >= 2,
+      cut,
+    };
+  });
+}
+
 export default async function layout(t) {
+  for (const { what, width, height, touch, scale } of STEPPING) {
+    await t.check(`layout.stepping.${what.replaceAll(" ", "-")}`, async (faults, open) => {
+      const page = await open({
+        program: "linkedlist",
+        viewport: { width, height },
+        touch,
+        deviceScaleFactor: scale,
+      });
+      const press = (selector) => (touch ? page.tap(selector) : page.click(selector));
+      for (const line of ["e 10", "e 20", "e 30", "e 40", "e 50", "e 60"]) await enter(page, line);
+      // Typing: the prompt's row, and the node just added, in view.
+      await page.keyboard.type("e 7");
+      await until(
+        page,
+        () => document.querySelector(".xterm-rows").textContent.includes("e 7"),
+        null,
+        "the line typed"
+      );
+      const typing = await inView(page, t.prompted("linkedlist", "e 7"));
+      const added = (await seenWhileStepping(page)).change;
+      if (!typing.prompt || !typing.focused)
+        faults.push(`while typing the prompt should be in view: ${JSON.stringify(typing)}`);
+      if (!added?.whole)
+        faults.push(`while typing the node just added should be in view: ${JSON.stringify(added)}`);
+      // Stepping: back into the last command's writes.
+      await press("#previous-write");
+      await press("#previous-write");
+      await until(
+        page,
+        () => /^Write \d/.test(document.getElementById("write").textContent),
+        null,
+        "a write shown"
+      );
+      await page.evaluate(
+        () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))
+      );
+      let seen = await seenWhileStepping(page);
+      if (seen.switch && !seen.line) {
+        // The panel is too short for both: the code is one press away,
+        // the step buttons still in view.
+        faults.push(...stepFaults(seen, { line: false }).map((fault) => `${fault}, with the picture shown`));
+        await press("#show-code");
+        await until(
+          page,
+          () => document.querySelector("#source-code .current")?.getClientRects().length > 0,
+          null,
+          "the code shown"
+        );
+        // The picture is what the switch hides, until it is pressed again.
+        seen = await seenWhileStepping(page);
+        faults.push(...stepFaults(seen, { change: false }).map((fault) => `${fault}, with the code shown`));
+        await press("#show-picture");
+      } else {
+        faults.push(...stepFaults(seen));
+      }
+      // A focus ring, whole: on the next step button and on the figure.
+      await page.keyboard.press("Tab");
+      for (let i = 0; i < 8 && (await page.evaluate(() => document.activeElement.id)) !== "figure"; i++) {
+        const ring = await ringOf(page);
+        if (ring.id.endsWith("-write") || ring.id === "earlier") {
+          if (!ring.drawn || ring.cut.length > 0)
+            faults.push(`the focus ring of #${ring.id} should show whole: ${JSON.stringify(ring)}`);
+        }
+        await page.keyboard.press("Shift+Tab");
+      }
+      const ring = await ringOf(page);
+      if (ring.id !== "figure" || !ring.drawn || ring.cut.length > 0)
+        faults.push(`the focused figure should show its ring whole: ${JSON.stringify(ring)}`);
+      if (faults.length > 0) faults.unshift(`at ${width} x ${height}:`);
+    });
+  }
+
   const prompt = t.texts.linkedlist.menu.split("\n").at(-1); // as written, its blanks included
   for (const [what, width, height, touch] of SIZES) {
     await t.check(`layout.${what.replaceAll(" ", "-")}`, async (faults, open) => {

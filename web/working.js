@@ -1,0 +1,69 @@
+// Which half of the work a person is at: typing at the terminal, or
+// stepping through the picture. The page's body carries the class
+// "stepping" while it is the picture, and the style sheet gives that half
+// the room where the screen is small.
+//
+// The keyboard moves there at once. A press of a pointer waits for its
+// click: the picture grows only once the button pressed has done its work,
+// so that nothing moves from under a finger or a mouse between press and
+// release.
+
+/**
+ * @typedef {"terminal" | "picture"} Half
+ * @typedef {{ at: Half, pressing: boolean }} State
+ * @typedef {{ kind: "press" | "release" | "focus" | "click", half?: Half | null }} Happening
+ */
+
+// The state after what happened (half: where it happened, null outside
+// both halves).
+/**
+ * @param {State} state
+ * @param {Happening} happening
+ * @returns {State}
+ */
+export function next(state, { kind, half = null }) {
+  if (kind === "press") return { ...state, pressing: true };
+  if (kind === "release") return { ...state, pressing: false };
+  if (half === null) return state;
+  if (kind === "focus" && state.pressing) return state;
+  return { ...state, at: half };
+}
+
+export class Working {
+  /** @type {State} */
+  #state = { at: "terminal", pressing: false };
+  #body;
+
+  // body: the page's body; terminal and picture: the elements of either half.
+  /**
+   * @param {HTMLElement} body
+   * @param {{ terminal: HTMLElement, picture: HTMLElement }} halves
+   */
+  constructor(body, { terminal, picture }) {
+    this.#body = body;
+    /** @param {EventTarget | null} target @returns {Half | null} */
+    const halfOf = (target) => {
+      if (!(target instanceof Node)) return null;
+      if (terminal.contains(target)) return "terminal";
+      return picture.contains(target) ? "picture" : null;
+    };
+    const document = body.ownerDocument;
+    const on = (kind) => (event) => this.#happen({ kind, half: halfOf(event.target) });
+    document.addEventListener("pointerdown", on("press"), true);
+    document.addEventListener("pointerup", on("release"), true);
+    document.addEventListener("pointercancel", on("release"), true);
+    document.addEventListener("focusin", on("focus"));
+    document.addEventListener("click", on("click"));
+  }
+
+  // Where the person is: "terminal" or "picture".
+  get at() {
+    return this.#state.at;
+  }
+
+  /** @param {Happening} happening */
+  #happen(happening) {
+    this.#state = next(this.#state, happening);
+    this.#body.classList.toggle("stepping", this.#state.at === "picture");
+  }
+}
