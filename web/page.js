@@ -18,6 +18,7 @@ import {
   terminalCode,
   wideCharacters,
 } from "./loader.js";
+import { Handout } from "./handout.js";
 import { Log } from "./log.js";
 import { ContractError } from "./memory.js";
 import { partsOf } from "./parts.js";
@@ -53,6 +54,7 @@ new Working(parts.working.body, parts.working);
 const { panel, stage } = parts.views;
 const sight = new Sight({ panel, stage, ...parts.picture, code: parts.picture.source.code });
 new Views(parts.views.panel, parts.views, () => sight.again());
+const handout = new Handout(parts.handout, { window, strip: (width) => picture?.strip(width) ?? null });
 const frame = connectFrame(
   window,
   boot,
@@ -125,6 +127,7 @@ async function begin() {
       running = true;
       controls.enable(running);
       picture?.enableSaving(running);
+      handout.enable(running);
       frame.status("running");
     },
     waiting() {

@@ -310,6 +310,37 @@ export class Picture {
     });
   }
 
+  // The command shown as a strip, for a handout: the list before its first
+  // write and after each, drawn as wide as given, each with the line of
+  // the program that made the write and what it did in words; null while
+  // there is none, or a guess holds the picture.
+  /** @returns {import("./handout.js").Strip | null} */
+  strip(width) {
+    if (!this.#history || this.#held || this.#index < 0) return null;
+    const context = this.#context();
+    const step = this.#steps[this.#index];
+    const frames = [];
+    for (let write = 0; write <= step.to - step.from; write += 1) {
+      const scene = sceneOf(context, this.#index, write);
+      const site = scene.site;
+      const lines = site && this.#sources ? this.#sources.lines(site.file, site.function) : [];
+      frames.push({
+        title:
+          write === 0 ? "Before its first write" : `Write ${count(write)} of ${count(step.to - step.from)}`,
+        where: site ? `${site.file.split("/").at(-1)} line ${site.line}` : "",
+        code: (lines[site ? site.line - site.function.start : -1] ?? "").trim(),
+        words: scene.said,
+        svg: drawn(scene, {
+          width,
+          program: this.#program,
+          characters: this.#characters,
+          colours: this.#colours ?? colours(this.#parts.picture),
+        }),
+      });
+    }
+    return { title: `${this.#program}, step ${count(step.number)}: ${step.label}`, frames };
+  }
+
   // Saves the picture shown: as SVG, or as PNG at twice its size.
   #save(format) {
     const svg = this.#parts.picture.querySelector("svg");
