@@ -50,7 +50,8 @@ let picture = null; // the picture, once its code has come
 let guess = null; // and the guess
 /** @type {((run: import("./run.js").Run) => import("./following.js").Following) | null} */
 let follow = null; // and the picture's following of a run: follow(run)
-new Working(parts.working.body, parts.working);
+let focusTerminal = () => {}; // once the terminal is made
+new Working(parts.working.body, parts.working, () => focusTerminal());
 const { panel, stage } = parts.views;
 const sight = new Sight({ panel, stage, ...parts.picture, code: parts.picture.source.code });
 new Views(parts.views.panel, parts.views, () => sight.again());
@@ -76,6 +77,7 @@ async function begin() {
     resized: () => (current?.editor ?? waiting).refresh(),
   });
   const { xterm } = terminal;
+  focusTerminal = () => xterm.focus();
   // Where the focus goes once what had it has gone (Start again hidden, the
   // guess's form closed, a replay's button disabled): to the guess, where
   // one waits, else to the terminal; in a frame, only where the frame has

@@ -15,7 +15,12 @@ export function partsOf(document) {
     terminal: part("terminal"),
     keys: [...document.querySelectorAll(".keys button")], // Ctrl-C and Ctrl-D, each with its data-key
     said: part("said"),
-    working: { body: document.body, terminal: part("terminal"), picture: part("list") },
+    working: {
+      body: document.body,
+      terminal: part("terminal"),
+      picture: part("list"),
+      back: part("to-terminal"),
+    },
     views: {
       panel: part("list"),
       stage: document.querySelector("#list .stage"),

@@ -7,6 +7,12 @@
 // click: the picture grows only once the button pressed has done its work,
 // so that nothing moves from under a finger or a mouse between press and
 // release.
+//
+// Where the window is too short for both halves, the picture's half hides
+// the terminal while one steps, and shows a button back to it instead:
+// that button's click is the terminal's, though the button stands (and
+// takes the focus) in the picture's half; once the terminal is shown
+// again, the focus is handed to it.
 
 /**
  * @typedef {"terminal" | "picture"} Half
@@ -34,26 +40,34 @@ export class Working {
   #state = { at: "terminal", pressing: false };
   #body;
 
-  // body: the page's body; terminal and picture: the elements of either half.
+  // body: the page's body; terminal and picture: the elements of either
+  // half; back: the button in the picture's half that goes back to the
+  // terminal; focus(): focuses the terminal, once it is shown.
   /**
    * @param {HTMLElement} body
-   * @param {{ terminal: HTMLElement, picture: HTMLElement }} halves
+   * @param {{ terminal: HTMLElement, picture: HTMLElement, back: HTMLElement }} halves
+   * @param {() => void} focus
    */
-  constructor(body, { terminal, picture }) {
+  constructor(body, { terminal, picture, back }, focus) {
     this.#body = body;
-    /** @param {EventTarget | null} target @returns {Half | null} */
-    const halfOf = (target) => {
+    /** @param {EventTarget | null} target @param {Happening["kind"]} kind @returns {Half | null} */
+    const halfOf = (target, kind) => {
       if (!(target instanceof Node)) return null;
       if (terminal.contains(target)) return "terminal";
+      if (kind === "click" && back.contains(target)) return "terminal";
       return picture.contains(target) ? "picture" : null;
     };
     const document = body.ownerDocument;
-    const on = (kind) => (event) => this.#happen({ kind, half: halfOf(event.target) });
+    const on = (kind) => (event) => this.#happen({ kind, half: halfOf(event.target, kind) });
     document.addEventListener("pointerdown", on("press"), true);
     document.addEventListener("pointerup", on("release"), true);
     document.addEventListener("pointercancel", on("release"), true);
     document.addEventListener("focusin", on("focus"));
     document.addEventListener("click", on("click"));
+    back.addEventListener("click", () => {
+      this.#happen({ kind: "click", half: "terminal" });
+      focus();
+    });
   }
 
   // Where the person is: "terminal" or "picture".

@@ -4,7 +4,9 @@
 // small phone to a projector, while one steps through a command's writes,
 // what changed, the step buttons and the line of code in view together
 // (or the code one press of the panel's switch away), nothing over
-// anything, and a focus ring that shows whole.
+// anything, and a focus ring that shows whole; where the window is too
+// short for the terminal as well (zoomed to 400%), the terminal one press
+// of the Terminal button away.
 import { enter, until } from "../harness.mjs";
 
 const SIZES = [
@@ -60,6 +62,8 @@ const STEPPING = [
   { what: "1366 x 768 at 200%", width: 683, height: 384, scale: 2 },
   { what: "1280 x 800 at 200%", width: 640, height: 400, scale: 2 },
   { what: "1920 x 1080 at 200%", width: 960, height: 540, scale: 2 },
+  { what: "1920 x 1080 at 400%", width: 480, height: 270, scale: 4 },
+  { what: "1280 x 800 at 400%", width: 320, height: 200, scale: 4 },
   { what: "a laptop", width: 1366, height: 768 },
   { what: "a projector", width: 1920, height: 1080 },
   { what: "a large projector", width: 2560, height: 1440 },
@@ -70,7 +74,9 @@ const STEPPING = [
 // write count, the change the picture marks (the first of those it
 // marks), the line of code marked, the figure, the terminal, the buttons'
 // row and the source panel, the box as seen (null where nothing of it is),
-// and whether all of it is seen; whether the panel's switch is shown, and
+// and whether all of it is seen; whether the panel's switch is shown, the
+// Terminal button as seen, the cursor's label where it runs past the
+// picture's edge, and
 // what the page has scrolled.
 function seenWhileStepping(page) {
   return page.evaluate(() => {
@@ -135,6 +141,13 @@ function seenWhileStepping(page) {
         source: seen(document.querySelector(".source")),
       },
       switch: document.getElementById("show-code").getClientRects().length > 0,
+      back: seen(document.getElementById("to-terminal")),
+      cut: [...document.querySelectorAll("#picture svg .cursor text")]
+        .filter((text) => {
+          const box = text.getBBox();
+          return box.x < 0 || box.x + box.width > text.ownerSVGElement.width.baseVal.value;
+        })
+        .map((text) => text.textContent),
       scrolled: window.scrollY + document.querySelector(".app").scrollTop,
     };
   });
@@ -216,7 +229,10 @@ export default async function layout(t) {
         "the line typed"
       );
       const typing = await inView(page, t.prompted("linkedlist", "e 7"));
-      const added = (await seenWhileStepping(page)).change;
+      const typed = await seenWhileStepping(page);
+      const added = typed.change;
+      for (const words of typed.cut)
+        faults.push(`while typing, the picture's words ${JSON.stringify(words)} are cut off at its edge`);
       if (!typing.prompt || !typing.focused)
         faults.push(`while typing the prompt should be in view: ${JSON.stringify(typing)}`);
       if (!added?.whole)
@@ -234,6 +250,8 @@ export default async function layout(t) {
         () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))
       );
       let seen = await seenWhileStepping(page);
+      for (const words of seen.cut)
+        faults.push(`the picture's words ${JSON.stringify(words)} are cut off at its edge`);
       if (seen.switch && !seen.line) {
         // The panel is too short for both: the code is one press away,
         // the step buttons still in view.
@@ -256,7 +274,7 @@ export default async function layout(t) {
       await page.keyboard.press("Tab");
       for (let i = 0; i < 8 && (await page.evaluate(() => document.activeElement.id)) !== "figure"; i++) {
         const ring = await ringOf(page);
-        if (ring.id.endsWith("-write") || ring.id === "earlier") {
+        if (ring.id.endsWith("-write") || ring.id === "earlier" || ring.id === "to-terminal") {
           if (!ring.drawn || ring.cut.length > 0)
             faults.push(`the focus ring of #${ring.id} should show whole: ${JSON.stringify(ring)}`);
         }
@@ -265,6 +283,28 @@ export default async function layout(t) {
       const ring = await ringOf(page);
       if (ring.id !== "figure" || !ring.drawn || ring.cut.length > 0)
         faults.push(`the focused figure should show its ring whole: ${JSON.stringify(ring)}`);
+      // Where the terminal gave way to the picture, the Terminal button
+      // brings it back, the prompt in view and the keys going to it.
+      if (!seen.parts.terminal) {
+        if (!seen.back?.whole) {
+          faults.push(
+            `with the terminal hidden, the Terminal button should be in view: ${JSON.stringify(seen.back)}`
+          );
+        } else {
+          await press("#to-terminal");
+          await until(
+            page,
+            () => document.getElementById("terminal").contains(document.activeElement),
+            null,
+            "the terminal focused by the Terminal button"
+          ).catch((error) => faults.push(error.message.split("\n")[0]));
+          const back = await inView(page, t.prompted("linkedlist", "e 7"));
+          if (!back.prompt || back.scrolled !== 0)
+            faults.push(`back at the terminal, the prompt should be in view: ${JSON.stringify(back)}`);
+          const bar = await page.evaluate(() => document.querySelector(".bar").getClientRects().length > 0);
+          if (!bar) faults.push("back at the terminal, the bar should be shown again");
+        }
+      }
       if (faults.length > 0) faults.unshift(`at ${width} x ${height}:`);
     });
   }
