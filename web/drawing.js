@@ -162,8 +162,13 @@ export function drawn(scene, look) {
       "class": `cursor${scene.moved ? " moved" : ""}`,
       "data-position": scene.cursor,
     });
+    // The words over the node, moved in from either edge of the picture
+    // where they would run past it (a character reckoned as in cell()).
+    const words = scene.moved ? "cursor (moved)" : "cursor";
+    const half = (9 * words.length) / 2;
+    const centre = Math.min(Math.max(middle, pad + half), width - pad - half);
     label.append(
-      element("text", { x: middle, y: cursor.y - 12 }, scene.moved ? "cursor (moved)" : "cursor"),
+      element("text", { x: centre, y: cursor.y - 12 }, words),
       element("path", { d: `M ${middle} ${cursor.y - 9} V ${cursor.y - 2}`, class: "pointer" })
     );
     svg.append(label);

@@ -309,6 +309,33 @@ export default async function layout(t) {
     });
   }
 
+  // The cursor's label stands over its node, but never past the picture's
+  // edges: on narrow pictures, with the cursor on each node of a row in
+  // turn, the last of a row included.
+  await t.check("layout.the-cursor's-label-whole", async (faults, open) => {
+    for (const width of [320, 360, 390]) {
+      const page = await open({ program: "linkedlist", viewport: { width, height: 844 }, touch: true });
+      for (let n = 1; n <= 9; n++) {
+        await enter(page, `e ${n}`);
+        await until(
+          page,
+          (count) => document.querySelector("#picture svg")?.dataset.count === String(count),
+          n,
+          `node ${n} drawn`
+        );
+        const label = await page.evaluate(() => {
+          const text = document.querySelector("#picture svg .cursor text");
+          const box = text.getBBox();
+          return { left: box.x, right: box.x + box.width, width: text.ownerSVGElement.width.baseVal.value };
+        });
+        if (label.left < 0 || label.right > label.width)
+          faults.push(
+            `at ${width} px, with the cursor on node ${n}, its label runs from ${Math.round(label.left)} to ${Math.round(label.right)} in a picture ${label.width} wide`
+          );
+      }
+    }
+  });
+
   const prompt = t.texts.linkedlist.menu.split("\n").at(-1); // as written, its blanks included
   for (const [what, width, height, touch] of SIZES) {
     await t.check(`layout.${what.replaceAll(" ", "-")}`, async (faults, open) => {
