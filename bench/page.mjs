@@ -15,13 +15,22 @@
 // snapshots alone: linkedlist_untraced, a test-only copy served from
 // TEST/modules), round by round: e on a 10-node list, i on 1,000 and on
 // 100,000 nodes.
+// W10: the milliseconds from a key pressed on the picture (its event's
+// time stamp) to the next animation frame after the picture it draws is
+// in the page (a message posted from that frame's callback, which comes
+// once the frame is painted): each step control's key, pressed on the
+// steps of e 1 to e 10 on their own (a 10-node list, some forty events
+// kept), and on the same steps with about 100,000 events kept after them
+// (e 11 to e 21, then c 950 times on the 21 nodes).
 // Prints {"menu": [...], "empty": [...], "words": [...], "slow": [...],
 // "picture": {"10": [...], "100000": [...], "1000000": [...]},
-// "steps": {"e on 10": {"traced": [...], "untraced": [...]}, ...}}.
-// usage: node bench/page.mjs SITE TEST ROUNDS PROMPT
+// "steps": {"e on 10": {"traced": [...], "untraced": [...]}, ...},
+// "presses": {"10 nodes": {"ArrowUp": [...], ...}, "100,000 events": {...}}}.
+// usage: node bench/page.mjs SITE TEST ROUNDS PROMPT [FIGURES]
 //   TEST is the web build's folder of the browser test, whose serve.mjs
 //   serves the site and starts Chromium; PROMPT is linkedlist's command
-//   prompt, which shows the first menu is on the screen
+//   prompt, which shows the first menu is on the screen; FIGURES, such as
+//   W10 or W7,W9, measures those alone (all of them by default)
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -33,6 +42,7 @@ const [site, test, rounds, prompt] = [
   Number(process.argv[4] ?? 9),
   process.argv[5],
 ];
+const only = (figure) => !process.argv[6] || process.argv[6].split(",").includes(figure);
 const { launch, serve } = await import(pathToFileURL(path.join(test, "serve.mjs")));
 const scratch = mkdtempSync(path.join(tmpdir(), "page-"));
 writeFileSync(path.join(scratch, "empty.html"), "<!doctype html><title>empty</title><p>empty</p>");
@@ -42,7 +52,7 @@ const browser = await launch();
 const SLOW = { offline: false, latency: 400, downloadThroughput: 50_000, uploadThroughput: 50_000 };
 const times = { menu: [], empty: [], words: [], slow: [] };
 try {
-  for (let round = 0; round < rounds; round += 1) {
+  for (let round = 0; round < (only("W7") ? rounds : 0); round += 1) {
     for (const [name, url, shown, network, arg] of [
       [
         "menu",
@@ -83,7 +93,7 @@ try {
     }
   }
   times.picture = {};
-  for (const nodes of [10, 100_000, 1_000_000]) {
+  for (const nodes of only("W8") ? [10, 100_000, 1_000_000] : []) {
     const page = await browser.newPage();
     await page.goto(`${address}?program=linkedlist`);
     const waiting = (count) =>
@@ -151,11 +161,13 @@ try {
     };
   };
   times.steps = {};
-  for (const [name, n, line] of [
-    ["e on 10", 10, "e 5"],
-    ["i on 1,000", 1000, "i"],
-    ["i on 100,000", 100_000, "i"],
-  ]) {
+  for (const [name, n, line] of only("W9")
+    ? [
+        ["e on 10", 10, "e 5"],
+        ["i on 1,000", 1000, "i"],
+        ["i on 100,000", 100_000, "i"],
+      ]
+    : []) {
     const pages = { traced: await listOf("linkedlist", n), untraced: await listOf("linkedlist_untraced", n) };
     times.steps[name] = { traced: [], untraced: [] };
     for (let round = 0; round < rounds; round += 1) {
@@ -163,6 +175,76 @@ try {
         times.steps[name][which].push(await command(line));
     }
     for (const { page } of Object.values(pages)) await page.close();
+  }
+
+  // W10: a page with the lines pasted; each key pressed on the picture,
+  // from the step of e 8, and pressed back, round by round.
+  const KEYS = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"];
+  const BACK = { ArrowUp: "ArrowDown", ArrowDown: "ArrowUp", ArrowLeft: "ArrowRight", ArrowRight: "ArrowLeft" };
+  const pressed = async (lines) => {
+    const page = await browser.newPage();
+    await page.goto(`${address}?program=linkedlist`);
+    const settled = (steps) =>
+      page.waitForFunction(
+        (n) => window.run?.waiting && document.getElementById("step")?.textContent.startsWith(`Step ${n} of`),
+        steps.toLocaleString("en"),
+        { timeout: 600_000 }
+      );
+    await settled(1);
+    await page.evaluate((text) => {
+      const transfer = new DataTransfer();
+      transfer.setData("text/plain", text);
+      document
+        .querySelector(".xterm-helper-textarea")
+        .dispatchEvent(
+          new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true })
+        );
+    }, lines.map((line) => `${line}\n`).join(""));
+    await settled(lines.length + 1);
+    await page.evaluate(() => {
+      window.pressTimes = [];
+      document.addEventListener(
+        "keydown",
+        (event) => {
+          const start = event.timeStamp;
+          requestAnimationFrame(() => {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () => window.pressTimes.push(performance.now() - start);
+            channel.port2.postMessage(null);
+          });
+        },
+        true
+      );
+      addEventListener("keydown", (event) => window.handled?.push(performance.now() - event.timeStamp));
+    });
+    await page.focus("#figure");
+    await page.keyboard.press("Home");
+    for (let i = 0; i < 8; i += 1) await page.keyboard.press("ArrowDown");
+    const press = async (key) => {
+      const before = await page.evaluate(() => window.pressTimes.length);
+      await page.keyboard.press(key);
+      await page.waitForFunction((n) => window.pressTimes.length > n, before, { polling: "raf" });
+      return page.evaluate(() => window.pressTimes.at(-1));
+    };
+    const times = Object.fromEntries(KEYS.map((key) => [key, []]));
+    for (let round = 0; round < rounds; round += 1) {
+      for (const key of KEYS) {
+        times[key].push(await press(key));
+        await press(BACK[key]);
+      }
+    }
+    await page.close();
+    return times;
+  };
+  times.presses = {};
+  if (only("W10")) {
+    const ten = Array.from({ length: 10 }, (_, i) => `e ${i + 1}`);
+    times.presses["10 nodes"] = await pressed(ten);
+    times.presses["100,000 events"] = await pressed([
+      ...ten,
+      ...Array.from({ length: 11 }, (_, i) => `e ${i + 11}`),
+      ...Array(950).fill("c"),
+    ]);
   }
 } finally {
   await browser.close();

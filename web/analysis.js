@@ -6,7 +6,7 @@
 // and kept here, by step, for as long as the step is.
 
 import { WRITE } from "./memory.js";
-import { chain } from "./store.js";
+import { Rover, chain } from "./store.js";
 /** @import { Snapshot, Step } from "./types.js" */
 /** @import { Store, View } from "./store.js" */
 /** @typedef {{ nodes: number[], positionOf: (node: number) => number }} Walk a chain walked */
@@ -38,8 +38,10 @@ export class Analysis {
   #store;
   #seen = new Marks();
   #places = new Marks();
-  /** @type {{ end: number, head: number, walk: Walk } | null} */
-  #walked = null;
+  /** @type {{ source: Rover | null, at: number, head: number, walk: Walk } | null} */
+  #walked = null; // the last walk, of a rover where it stood, or of the nodes now (source null)
+  /** @type {Rover | null} */
+  #ends = null; // the nodes as a step left them, moved from step to step
   #summaries = new WeakMap(); // a step: its summary
   #cursors = new WeakMap(); // a step: its cursor's node once it was over
 
@@ -68,10 +70,10 @@ export class Analysis {
     const written = []; // nodes whose number or character the step set, once each
     let links = 0;
     let madeAndReleased = 0;
-    const { kind: kinds, node: addresses, before: befores, first } = log;
+    const { kind: kinds, node: addresses, before: befores, mask } = log;
     for (let n = step.from; n < step.to; n += 1) {
-      const kind = kinds[n - first];
-      const node = addresses[n - first];
+      const kind = kinds[n & mask];
+      const node = addresses[n & mask];
       const slot = node >>> 3;
       if (stamp[slot] !== mark) {
         stamp[slot] = mark;
@@ -94,10 +96,10 @@ export class Analysis {
         if (flags[slot] & field) continue;
         if (!(flags[slot] & (NUMBER | CHARACTER))) written.push(node);
         flags[slot] |= field;
-        (field === NUMBER ? firstNumber : firstCharacter)[slot] = befores[n - first];
+        (field === NUMBER ? firstNumber : firstCharacter)[slot] = befores[n & mask];
       }
     }
-    const after = this.#store.view(step.to);
+    const after = this.#end(step);
     const live = new Set(made.filter((node) => flags[slotOf(node)] & MADE));
     const changed = [];
     const wasNumber = [];
@@ -126,12 +128,29 @@ export class Analysis {
     return summary;
   }
 
-  // The chain from a head as a view holds it: its nodes in order, and each
-  // node's position (1 for the first; 0 for a node not in it).
+  // The nodes as a step left them.
+  #end(step) {
+    this.#ends ??= this.#store.rover(step.to);
+    return this.#ends.moveTo(step.to);
+  }
+
+  // The chain from a head as a view (or a rover) holds it: its nodes in
+  // order, and each node's position (1 for the first; 0 for a node not in
+  // it).
+  /**
+   * @param {View | Rover} view
+   * @param {number} head
+   * @returns {Walk}
+   */
   walk(view, head) {
-    // The last walk of the nodes as they stand now, while they stand so.
+    // The last walk is taken again where it is of the same nodes: a rover
+    // that stands where it stood (the nodes after a write do not change),
+    // or the nodes as they stand now, while they stand so.
     const cached = this.#walked;
-    if (view.arrays && cached?.end === this.#store.end && cached.head === head) return cached.walk;
+    const source = view instanceof Rover ? view : null;
+    const at = source ? source.at : this.#store.end;
+    const now = source !== null || view.arrays !== null;
+    if (now && cached?.source === source && cached.at === at && cached.head === head) return cached.walk;
     const places = this.#places.begin(this.#store.room);
     const { stamp, a: position } = places;
     const mark = places.current;
@@ -143,7 +162,7 @@ export class Analysis {
       nodes,
       positionOf: (node) => (node !== 0 && stamp[node >>> 3] === mark ? position[node >>> 3] : 0),
     };
-    this.#walked = view.arrays ? { end: this.#store.end, head, walk } : null;
+    this.#walked = now ? { source, at, head, walk } : null;
     return walk;
   }
 
@@ -158,7 +177,7 @@ export class Analysis {
   cursorAfter(step, walked = null) {
     if (!step || step.after === null || step.after === undefined) return null;
     if (!this.#cursors.has(step)) {
-      const nodes = walked?.nodes ?? chain(this.#store.view(step.to), step.head);
+      const nodes = walked?.nodes ?? chain(this.#end(step), step.head);
       this.#cursors.set(step, nodes.length - step.after > 0 ? nodes[nodes.length - step.after - 1] : 0);
     }
     return this.#cursors.get(step);
@@ -167,11 +186,13 @@ export class Analysis {
   // The faults of the nodes kept here against a snapshot of the module's
   // memory: the same chain, node for node, where the snapshot took them;
   // head: the working list's head as the trace last told it (0: not yet).
+  // The walk of the chain is the one the picture of the newest step takes
+  // too: one walk a wait.
   check(snapshot, head) {
     const faults = [];
     if (head !== 0 && snapshot.head !== head) faults.push(`the head moved from ${head} to ${snapshot.head}`);
     const view = this.#store.view();
-    const nodes = chain(view, snapshot.head, snapshot.count + 1);
+    const { nodes } = this.walk(view, snapshot.head);
     if (nodes.length !== snapshot.count)
       faults.push(`the chain holds ${nodes.length} nodes, the program's ${snapshot.count}`);
     for (const record of snapshot.nodes) {

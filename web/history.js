@@ -156,6 +156,8 @@ export class History {
   #store = new Store();
   #steps;
   #analysis = new Analysis(this.#store);
+  /** @type {import("./store.js").Rover | null} */
+  #shown = null;
   /** @type {Map<number, number[]>} */
   #sites = new Map(); // a site's number: the wasm offsets of its call stack
   #head = 0; // the working list's sentinel, and the second list's, once known
@@ -171,6 +173,15 @@ export class History {
 
   get store() {
     return this.#store;
+  }
+
+  // The nodes as they stood after the writes numbered below at, for the
+  // picture: moved from where it last looked, so that a step back or on
+  // costs the writes between.
+  /** @param {number} at */
+  shown(at) {
+    this.#shown ??= this.#store.rover(at);
+    return this.#shown.moveTo(at);
   }
 
   get analysis() {

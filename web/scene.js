@@ -40,7 +40,7 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
   const at = ended ? step.to : step.from + write;
   const { store, analysis } = history;
   const summary = analysis.summary(step);
-  const view = store.view(at);
+  const view = at === store.end ? store.view(at) : history.shown(at);
   const { head } = step;
   // The second list's heads: the one it had as the step began, and the
   // one it has once it is over (a merge makes a new one).

@@ -53,22 +53,24 @@ const FIELDS = ["kind", "node", "value", "before", "site"];
 
 // The writes, numbered from the program's first; those before `first`
 // have been dropped. Each keeps what it replaced (`before`), and a node
-// made where a dead one stood keeps that one's fields in `reused`.
+// made where a dead one stood keeps that one's fields in `reused`. The
+// fields are kept in a ring: write n at n & mask, so that dropping the
+// oldest moves nothing; the ring doubles when it is full.
 class Log {
   first = 0;
   end = 0;
-  kind = new Uint8Array(0);
-  node = new Uint32Array(0);
-  value = new Int32Array(0);
-  before = new Int32Array(0);
-  site = new Uint32Array(0);
+  mask = 1023;
+  kind = new Uint8Array(1024);
+  node = new Uint32Array(1024);
+  value = new Int32Array(1024);
+  before = new Int32Array(1024);
+  site = new Uint32Array(1024);
+  /** @type {Map<number, { number: number, character: number, next: number, live: boolean }>} */
   reused = new Map();
 
   push(kind, node, value, before, site) {
-    const i = this.end - this.first;
-    if (i >= this.kind.length) {
-      for (const name of FIELDS) this[name] = grown(this[name], i + 1);
-    }
+    if (this.end - this.first > this.mask) this.#grow();
+    const i = this.end & this.mask;
     this.kind[i] = kind;
     this.node[i] = node;
     this.value[i] = value;
@@ -77,9 +79,20 @@ class Log {
     this.end += 1;
   }
 
+  #grow() {
+    const size = (this.mask + 1) * 2;
+    const mask = size - 1;
+    for (const name of FIELDS) {
+      const bigger = new this[name].constructor(size);
+      for (let n = this.first; n < this.end; n += 1) bigger[n & mask] = this[name][n & this.mask];
+      this[name] = bigger;
+    }
+    this.mask = mask;
+  }
+
   // The write numbered n.
   at(n) {
-    const i = n - this.first;
+    const i = n & this.mask;
     return {
       kind: this.kind[i],
       node: this.node[i],
@@ -92,19 +105,23 @@ class Log {
   // The kind and the node of the write numbered n, read without making an
   // object: these are read for every write of a long step.
   kindOf(n) {
-    return this.kind[n - this.first];
+    return this.kind[n & this.mask];
   }
 
   nodeOf(n) {
-    return this.node[n - this.first];
+    return this.node[n & this.mask];
   }
 
+  // Lets go of the writes below upTo: their places in the ring are free.
+  // The nodes made again are noted in the order of their writes, so those
+  // dropped are the first.
   drop(upTo) {
-    const count = upTo - this.first;
-    if (count <= 0) return;
-    for (const name of FIELDS) this[name].copyWithin(0, count, this.end - this.first);
-    for (const n of this.reused.keys()) if (n < upTo) this.reused.delete(n);
-    this.first = upTo;
+    if (upTo <= this.first) return;
+    for (const n of this.reused.keys()) {
+      if (n >= upTo) break;
+      this.reused.delete(n);
+    }
+    this.first = Math.min(upTo, this.end);
   }
 }
 
@@ -208,6 +225,110 @@ export class View {
   }
 }
 
+// The nodes as they stood after a given write, in arrays of their own
+// (by address / 8, as the store's), moved from where they last stood one
+// write at a time, back or on: stepping through the writes costs the
+// writes stepped over, however many are kept. Where the newest write is
+// nearer, or the writes between have been dropped, they start again from
+// the nodes as they stand now.
+export class Rover {
+  #nodes;
+  #log;
+  at = 0;
+  // The fields, as Nodes keeps them: read by chain() as arrays.
+  #fields = { number: new Int32Array(0), character: new Uint8Array(0), next: new Uint32Array(0), live: new Uint8Array(0) };
+
+  constructor(nodes, log) {
+    this.#nodes = nodes;
+    this.#log = log;
+    this.#fromNow();
+  }
+
+  #fromNow() {
+    const nodes = this.#nodes;
+    this.#fields = {
+      number: nodes.number.slice(),
+      character: nodes.character.slice(),
+      next: nodes.next.slice(),
+      live: nodes.live.slice(),
+    };
+    this.at = this.#log.end;
+  }
+
+  moveTo(at) {
+    const log = this.#log;
+    const to = Math.max(log.first, Math.min(at, log.end));
+    if (this.at < log.first || this.at > log.end || Math.abs(to - this.at) > log.end - to) this.#fromNow();
+    while (this.at > to) {
+      this.at -= 1;
+      this.#apply(this.at, false);
+    }
+    while (this.at < to) {
+      this.#apply(this.at, true);
+      this.at += 1;
+    }
+    return this;
+  }
+
+  // Write n done again (forward) or undone.
+  #apply(n, forward) {
+    const log = this.#log;
+    const i = n & log.mask;
+    const kind = log.kind[i];
+    const slot = slotOf(log.node[i]);
+    const fields = this.#fields;
+    if (slot >= fields.live.length) {
+      const size = this.#nodes.live.length;
+      for (const name of /** @type {const} */ (["number", "character", "next", "live"]))
+        fields[name] = grown(fields[name], size);
+    }
+    const value = forward ? log.value[i] : log.before[i];
+    if (kind === WRITE.number) fields.number[slot] = value;
+    else if (kind === WRITE.character) fields.character[slot] = value & 0xff;
+    else if (kind === WRITE.link) fields.next[slot] = value >>> 0;
+    else if (kind === WRITE.released) fields.live[slot] = forward ? 0 : 1;
+    else if (kind === WRITE.made) {
+      const was = forward ? undefined : log.reused.get(n);
+      fields.number[slot] = was?.number ?? 0;
+      fields.character[slot] = was?.character ?? 0;
+      fields.next[slot] = was?.next ?? 0;
+      fields.live[slot] = forward ? 1 : 0;
+    }
+  }
+
+  fields(address) {
+    const slot = slotOf(address);
+    const { number, character, next, live } = this.#fields;
+    return slot < live.length
+      ? { number: number[slot], character: character[slot], next: next[slot], live: live[slot] === 1 }
+      : { number: 0, character: 0, next: 0, live: false };
+  }
+
+  number(address) {
+    return this.#fields.number[slotOf(address)] ?? 0;
+  }
+
+  character(address) {
+    return this.#fields.character[slotOf(address)] ?? 0;
+  }
+
+  next(address) {
+    return this.#fields.next[slotOf(address)] ?? 0;
+  }
+
+  live(address) {
+    return this.#fields.live[slotOf(address)] === 1;
+  }
+
+  get room() {
+    return this.#fields.live.length;
+  }
+
+  get arrays() {
+    return this.#fields;
+  }
+}
+
 // The nodes of a chain as a view holds them, from the node after head, in
 // order, up to the first that is not live; never more than there can be
 // nodes, should links ever close a ring.
@@ -265,10 +386,10 @@ export class Store {
   }
 
   // The log's arrays, read without making an object for each write: the
-  // kind, node and what each replaced, from the write numbered first.
+  // kind, node and what each replaced of write n are at n & mask.
   get log() {
-    const { kind, node, before, first } = this.#log;
-    return { kind, node, before, first };
+    const { kind, node, before, mask } = this.#log;
+    return { kind, node, before, mask };
   }
 
   write(kind, node, value, site) {
@@ -306,6 +427,12 @@ export class Store {
   // Lets go of the writes numbered below upTo.
   drop(upTo) {
     this.#log.drop(upTo);
+  }
+
+  // A Rover of its own, for one who steps back and forth: moved to the
+  // nodes as they stood after the writes numbered below at.
+  rover(at = this.#log.end) {
+    return new Rover(this.#nodes, this.#log).moveTo(at);
   }
 
   // The nodes as they stood after the writes numbered below at.

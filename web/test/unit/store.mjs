@@ -258,6 +258,37 @@ test("a long log, dropped and written on, still undoes each write", () => {
   }
 });
 
+test("a rover moved back and forth stands as the nodes stood, across drops and a ring that grew", () => {
+  const states = statesOf(WRITES);
+  const end = WRITES.length;
+  const stops = [0, end, 1, 12, 11, 13, 12, 19, 18, 5, end, 8, 9, 0, 17, 19, 11, 12, end];
+  const store = storeOf(WRITES);
+  const rover = store.rover(3);
+  assertStands(rover, states, 3, "made at 3:");
+  for (const to of stops) assertStands(rover.moveTo(to), states, to, `moved to ${to}:`);
+  // Dropped below where it stands, it is moved from the nodes now.
+  rover.moveTo(4);
+  store.drop(12);
+  for (const to of [13, 12, end, 0, 15]) {
+    const k = Math.max(12, to);
+    assertStands(rover.moveTo(to), states, k, `dropped below 12, moved to ${to}:`);
+  }
+
+  // A long log that fills its ring many times over, dropped and written
+  // on: a rover stepping one write at a time, and leaping.
+  const long = new Store();
+  long.write(made, A, 0, 0);
+  for (let n = 1; n < 5000; n += 1) long.write(number, A, n * 3, 0);
+  const stepping = long.rover(1);
+  long.drop(1800);
+  for (let n = 5000; n < 13000; n += 1) long.write(number, A, n * 3, 0); // the ring grows once more
+  for (const at of [1800, 1801, 1802, 12999, 13000, 4000, 4001, 3999, 1800, 13000]) {
+    assert.equal(stepping.moveTo(at).number(A), (at - 1) * 3, `after ${at} writes`);
+    const kept = Math.max(at - 1, 1800);
+    assert.equal(long.writeAt(kept).value, kept * 3, `write ${kept} kept in the ring`);
+  }
+});
+
 // A store whose chain from H is the nodes given, in order, each linked to
 // the next, the last to `last`; and then the writes `then`.
 function chained(nodes, { last = 0, then = [] } = {}) {
