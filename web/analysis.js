@@ -44,6 +44,7 @@ export class Analysis {
   #ends = null; // the nodes as a step left them, moved from step to step
   #summaries = new WeakMap(); // a step: its summary
   #cursors = new WeakMap(); // a step: its cursor's node once it was over
+  #writes = new WeakMap(); // a step: its writes that make nodes and set links
 
   /** @param {Store} store */
   constructor(store) {
@@ -126,6 +127,25 @@ export class Analysis {
     const summary = { made: live, released: gone, changed, wasNumber, wasCharacter, links, madeAndReleased };
     this.#summaries.set(step, summary);
     return summary;
+  }
+
+  // The writes of a step that make nodes and that set links, by number in
+  // order (made, links), found once: the scene of a write within the step
+  // reads these up to it, not every write before it.
+  writes(step) {
+    const known = this.#writes.get(step);
+    if (known) return known;
+    const { kind, mask } = this.#store.log;
+    const made = [];
+    const links = [];
+    for (let n = step.from; n < step.to; n += 1) {
+      const k = kind[n & mask];
+      if (k === WRITE.made) made.push(n);
+      else if (k === WRITE.link) links.push(n);
+    }
+    const found = { made: Int32Array.from(made), links: Int32Array.from(links) };
+    this.#writes.set(step, found);
+    return found;
   }
 
   // The nodes as a step left them.

@@ -60,10 +60,18 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
       made.add(node);
     }
   } else {
-    for (let n = step.from; n < at; n += 1) {
-      const node = store.nodeOf(n);
+    // The nodes made so far, those whose links were set, and those a link
+    // set passed over: a node bypassed hangs apart until it is released.
+    const writes = analysis.writes(step);
+    for (let i = 0; i < writes.made.length && writes.made[i] < at; i += 1) {
+      const node = store.nodeOf(writes.made[i]);
       touched.add(node);
-      if (store.kindOf(n) === WRITE.made) made.add(node);
+      made.add(node);
+    }
+    for (let i = 0; i < writes.links.length && writes.links[i] < at; i += 1) {
+      const { node, before } = store.writeAt(writes.links[i]);
+      touched.add(node);
+      if (before !== 0) touched.add(before >>> 0);
     }
   }
   for (const second of seconds) if (summary.made.has(second) || touched.has(second)) touched.add(second);
@@ -104,8 +112,10 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
     if (current.kind === WRITE.number || current.kind === WRITE.character) {
       const was = { number: view.number(current.node), character: view.character(current.node) };
       if (current.kind === WRITE.number) was.number = current.before;
-      else was.character = current.before;
-      marks.set(current.node, { mark: "changed", was });
+      else was.character = current.before & 0xff;
+      // A write of the value the field held changes nothing: it is not
+      // marked as a change.
+      if (!same(current)) marks.set(current.node, { mark: "changed", was });
     }
   }
   const shown = drawn.map((position) => {
@@ -170,7 +180,12 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
 
   const link = current?.kind === WRITE.link ? { from: current.node, to: current.value >>> 0 } : null;
   const site = current ? (sources?.siteOf(history.stackOf(current.site)) ?? null) : null;
-  const describe = describer({ head, seconds, view, positionOf, made, characters });
+  const describe = describer({ head, seconds, view, positionOf, made, characters, order: madeOrder(made) });
+  const valueOf = (address) =>
+    characters && view.character(address) !== 0
+      ? `${view.number(address)} and ${characterText(view.character(address))}`
+      : String(view.number(address));
+  const renamed = current?.kind === WRITE.link ? passedOver(current, view, head, positionOf, valueOf) : null;
   const changedList =
     summary.made.size + summary.released.length + summary.changed.length + summary.links > 0;
   const scene = {
@@ -197,7 +212,7 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
     seconds,
     step: { ...step, index, writes: step.to - step.from },
   };
-  return Object.assign(scene, wordsOf(scene, summary, describe, current));
+  return Object.assign(scene, wordsOf(scene, summary, describe, current, renamed));
 }
 
 // A snapshot drawn as it is, for a build without the trace.
@@ -280,12 +295,52 @@ const APART = ", apart from the list";
 // closes it with a comma.
 const subject = (name) => (name.endsWith(APART) ? `${name},` : name);
 
-// A part of a node (its number, its character), as a sentence's subject.
-const partOf = (name, part) => (name.endsWith(APART) ? `the ${part} of ${name},` : `${name}'s ${part}`);
+// A part of a node (its number, its character), as a sentence's subject:
+// "node 3's number", "the new node's number", else "the number of …".
+const partOf = (name, part) =>
+  /^(node [\d,]+|the new node|the head node)$/.test(name) ? `${name}'s ${part}` : `the ${part} of ${subject(name)}`;
+
+// Whether a write of a number or a character wrote the value it held.
+const same = (write) =>
+  write.kind === WRITE.character ? (write.value & 0xff) === (write.before & 0xff) : write.value === write.before;
+
+const ORDINALS = ["first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth", "tenth"];
+const ordinal = (n) => ORDINALS[n - 1] ?? `${count(n)}th`;
+
+// The nodes a step has made so far, each with its place in the order made.
+function madeOrder(made) {
+  const order = new Map();
+  for (const node of made) order.set(node, order.size + 1);
+  return order;
+}
+
+// What a link just set passed over, in words, where it unlinked a node of
+// the chain: that node by the position it had, and the node the link now
+// reaches by the position it had too (found from the node passed over, a
+// few links on at most), so that no node is named by a position the write
+// itself gave it; null where it unlinked none.
+function passedOver(write, view, head, positionOf, value) {
+  const from = write.node;
+  const to = write.value >>> 0;
+  const passed = write.before >>> 0;
+  const at = from === head ? 0 : positionOf(from);
+  if ((from !== head && at === 0) || passed === 0 || passed === to || positionOf(passed) !== 0) return null;
+  let target = null;
+  let node = passed;
+  for (let hops = 1; hops <= 16 && node !== 0; hops += 1) {
+    node = view.next(node);
+    if (node === to && positionOf(to) !== 0) {
+      target = `the node holding ${value(to)} (node ${count(at + 1 + hops)} until now)`;
+      break;
+    }
+  }
+  return { target, past: `node ${count(at + 1)}, holding ${value(passed)}, which now hangs apart from the list` };
+}
 
 // Names a node as a sentence can: the head, a node of the chain by its
-// position, a node the step made, or one apart from the list.
-function describer({ head, seconds, view, positionOf, made, characters }) {
+// position, a node the step made (by the order made, where it made more
+// than one), or one apart from the list.
+function describer({ head, seconds, view, positionOf, made, characters, order }) {
   const value = (address) =>
     characters && view.character(address) !== 0
       ? `${view.number(address)} and ${characterText(view.character(address))}`
@@ -295,7 +350,8 @@ function describer({ head, seconds, view, positionOf, made, characters }) {
     if (address === head) return "the head node";
     if (seconds.has(address))
       return made.has(address) ? "the second list's new head node" : "the second list's head node";
-    if (made.has(address)) return made.size === 1 ? "the new node" : `the new node holding ${value(address)}`;
+    if (made.has(address))
+      return made.size === 1 ? "the new node" : `the ${ordinal(order.get(address))} node made`;
     if (positionOf(address)) return `node ${count(positionOf(address))}`;
     return `the node holding ${value(address)}${APART}`;
   };
@@ -306,24 +362,33 @@ export function siteWords(site) {
   return site ? `${site.file.split("/").at(-1)} line ${site.line}, in ${site.function.name}: ` : "";
 }
 
-// What a write did, in a few words.
-export function writeWords(write, describe, characters) {
+// What a write did, in a few words. renamed: for a link set that
+// unlinked a node of the chain, how it and the node now linked to are
+// named (passedOver()).
+export function writeWords(write, describe, characters, renamed = null) {
   const was = write.before;
   switch (write.kind) {
     case WRITE.made:
       return `a new node is made, holding 0${characters ? " and '\\0'" : ""}, linked to none`;
     case WRITE.number:
-      return `${partOf(describe(write.node), "number")} becomes ${write.value} (it was ${was})`;
+      return same(write)
+        ? `${partOf(describe(write.node), "number")} is set to ${write.value}, the value it held`
+        : `${partOf(describe(write.node), "number")} becomes ${write.value} (it was ${was})`;
     case WRITE.character:
-      return `${partOf(describe(write.node), "character")} becomes ${characterText(write.value & 0xff)} (it was ${characterText(was & 0xff)})`;
-    case WRITE.link:
-      return `${subject(describe(write.node))} links to ${describe(write.value >>> 0)}`;
+      return same(write)
+        ? `${partOf(describe(write.node), "character")} is set to ${characterText(write.value & 0xff)}, the character it held`
+        : `${partOf(describe(write.node), "character")} becomes ${characterText(write.value & 0xff)} (it was ${characterText(was & 0xff)})`;
+    case WRITE.link: {
+      const target = renamed?.target ?? describe(write.value >>> 0);
+      const past = renamed ? `, past ${renamed.past}` : "";
+      return `${subject(describe(write.node))} links to ${target}${past}`;
+    }
     default:
       return `${subject(describe(write.node))} is released`;
   }
 }
 
-function wordsOf(scene, summary, describe, write) {
+function wordsOf(scene, summary, describe, write, renamed) {
   const { count: n, cursor, nodes, characters } = scene;
   const value = (node) =>
     characters && node.character !== 0
@@ -352,7 +417,7 @@ function wordsOf(scene, summary, describe, write) {
         words: `${list}${where} Before ${label}, whose first write comes next.`,
         said: `Before ${label}.`,
       };
-    const what = `${siteWords(scene.site)}${writeWords(write, describe, characters)}`;
+    const what = `${siteWords(scene.site)}${writeWords(write, describe, characters, renamed)}`;
     const which = `Write ${count(write.number)} of ${count(write.of)}`;
     return { words: `${list}${where} ${which} of ${label}: ${what}.`, said: brief(`${which}: ${what}.`) };
   }

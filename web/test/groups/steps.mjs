@@ -106,6 +106,7 @@ function lastWrites(page) {
 }
 
 export default async function steps(t) {
+  await namedSteps(t);
   for (const [program, commands] of Object.entries(WRITES)) {
     await t.check(`steps.${program}.writes`, async (faults, open) => {
       const page = await open({ program });
@@ -351,5 +352,74 @@ export default async function steps(t) {
         `the first step kept should say how many went before it, and at least 200 should stay: "${first}"`
       );
     }
+  });
+}
+
+// The sentence of each write of a command, from its first to its last,
+// as Right steps through them from the step before.
+async function sentences(page) {
+  await page.focus("#figure");
+  await page.keyboard.press("ArrowUp");
+  const said = [];
+  for (;;) {
+    await page.keyboard.press("ArrowRight");
+    const shown = await pictureOf(page);
+    if (!shown.write.startsWith("Write")) break;
+    said.push({ said: shown.said, apart: shown.apart, removed: shown.removed, nodes: shown.nodes });
+  }
+  await page.focus(".xterm-helper-textarea");
+  return said;
+}
+
+async function namedSteps(t) {
+  await t.check("steps.named", async (faults, open) => {
+    // d 20 on 10, 20, 30: the node passed over hangs apart from the chain
+    // until it is released, and no node is named by a position the write
+    // gave it; a value written again is not a change; the nodes a command
+    // makes are told apart.
+    const page = await open({ program: "linkedlist" });
+    await sourced(page);
+    for (const line of ["e 10", "e 20", "e 30", "d 20"]) await enter(page, line);
+    const [unlink, release] = await sentences(page);
+    if (
+      !unlink?.said.endsWith(
+        "node 1 links to the node holding 30 (node 3 until now), past node 2, holding 20, which now hangs apart from the list."
+      ) ||
+      unlink.apart.map((node) => node.number).join() !== "20" ||
+      unlink.nodes.map((node) => node.number).join() !== "10,30"
+    ) {
+      faults.push(
+        `d 20, its unlinking: the 20 node hangs apart, named as it was: "${unlink?.said}", apart ${JSON.stringify(unlink?.apart.map((node) => node.number))}`
+      );
+    }
+    if (
+      release?.apart.length !== 0 ||
+      release.removed.map((node) => node.number).join() !== "20" ||
+      !release.said.endsWith("the node holding 20, apart from the list, is released.")
+    ) {
+      faults.push(`d 20, its release: the 20 node crossed out: "${release?.said}"`);
+    }
+    await enter(page, "r 30 2");
+    const [same] = await sentences(page);
+    if (
+      !same?.said.endsWith("node 2's number is set to 30, the value it held.") ||
+      same.nodes.some((node) => node.change === "changed")
+    ) {
+      faults.push(
+        `r 30 2 writes the value node 2 holds: not a change: "${same?.said}", ${JSON.stringify(same?.nodes)}`
+      );
+    }
+
+    const jobs = await open({ program: "jobentry" });
+    await sourced(jobs);
+    await enter(jobs, "e Bob B2 12");
+    const told = (await sentences(jobs)).map(({ said }) => said.replace(/^Write [\d,]+ of [\d,]+: [^:]+: /, ""));
+    for (const said of told) {
+      const [linked, to] = said.replace(/\.$/, "").split(" links to ");
+      if (linked === to || /holding [^,]*'s number/.test(said))
+        faults.push(`e Bob B2 12: a sentence should name each node once and plainly: "${said}"`);
+    }
+    if (!told.includes("the number of the third node made becomes 12 (it was 0)."))
+      faults.push(`e Bob B2 12: its last number written: ${JSON.stringify(told)}`);
   });
 }
