@@ -181,8 +181,9 @@ export class Sources {
   }
 
   // Where a write was made, from its call stack: the file, line and its
-  // text, the function (name, first and last line) and the functions of
-  // the list that called it, innermost first; null before the sources are
+  // text, the function (name, first and last line), the functions of the
+  // list that called it, innermost first, and the calls from the outermost
+  // of them to the line (each function and the line it is at); null before the sources are
   // loaded or if no call was made from them.
   /**
    * @param {number[]} stack
@@ -194,12 +195,18 @@ export class Sources {
     if (calls.length === 0) return null;
     const [{ file, line }, ...outer] = calls;
     const lines = this.#texts.get(file);
+    const within = functionAt(lines, line);
+    const callers = outer.map((call) => functionAt(this.#texts.get(call.file), call.line).name);
     return {
       file,
       line,
       text: lines[line - 1] ?? "",
-      function: functionAt(lines, line),
-      callers: outer.map((call) => functionAt(this.#texts.get(call.file), call.line).name),
+      function: within,
+      callers,
+      calls: [
+        ...outer.map((call, i) => ({ name: callers[i], line: call.line })).reverse(),
+        { name: within.name, line },
+      ],
     };
   }
 

@@ -79,6 +79,7 @@
  * @property {string} text the line's text
  * @property {{ name: string, start: number, end: number }} function the function that holds the line
  * @property {string[]} callers the functions of the list that called it, innermost first
+ * @property {{ name: string, line: number }[]} calls from the outermost caller to the line: each function, and the line it is at
  */
 
 /**
@@ -143,8 +144,9 @@
 
 /**
  * A chain of nodes apart from the list (each with the list's head it is,
- * if it is one), and where its last one links.
- * @typedef {{ nodes: (NodeDrawn & { head: string | null })[], more: number, linksTo: string }} Apart
+ * if it is one, and how many of the run before it are not drawn), how many
+ * after the last drawn are not, and where the run's last one links.
+ * @typedef {{ nodes: (NodeDrawn & { head: string | null, skipped: number })[], more: number, linksTo: string }} Apart
  */
 
 /**

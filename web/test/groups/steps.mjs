@@ -107,6 +107,7 @@ function lastWrites(page) {
 
 export default async function steps(t) {
   await namedSteps(t);
+  await sourcePanel(t);
   for (const [program, commands] of Object.entries(WRITES)) {
     await t.check(`steps.${program}.writes`, async (faults, open) => {
       const page = await open({ program });
@@ -413,7 +414,9 @@ async function namedSteps(t) {
     const jobs = await open({ program: "jobentry" });
     await sourced(jobs);
     await enter(jobs, "e Bob B2 12");
-    const told = (await sentences(jobs)).map(({ said }) => said.replace(/^Write [\d,]+ of [\d,]+: [^:]+: /, ""));
+    const told = (await sentences(jobs)).map(({ said }) =>
+      said.replace(/^Write [\d,]+ of [\d,]+: [^:]+: /, "")
+    );
     for (const said of told) {
       const [linked, to] = said.replace(/\.$/, "").split(" links to ");
       if (linked === to || /holding [^,]*'s number/.test(said))
@@ -422,4 +425,87 @@ async function namedSteps(t) {
     if (!told.includes("the number of the third node made becomes 12 (it was 0)."))
       faults.push(`e Bob B2 12: its last number written: ${JSON.stringify(told)}`);
   });
+}
+
+// The source panel as it shows: the heading, the line marked, whether the
+// line after it is covered by the mark, and whether the marked line and
+// the lines around it (as many as there are, up to three) stand inside
+// the panel's view.
+function panelOf(page) {
+  return page.evaluate(() => {
+    const code = document.getElementById("source-code");
+    const lines = [...code.querySelectorAll(".line")];
+    const at = lines.findIndex((line) => line.classList.contains("current"));
+    if (at < 0) return null;
+    const box = code.getBoundingClientRect();
+    const rect = (i) => lines[i].getBoundingClientRect();
+    // Inside the panel, and where it stands beside the terminal, inside
+    // each box around it that scrolls, and the window.
+    const frames = [box];
+    for (let at = code.parentElement; at && innerWidth >= 700; at = at.parentElement) {
+      if (/(auto|scroll|hidden)/.test(getComputedStyle(at).overflowY))
+        frames.push(at.getBoundingClientRect());
+    }
+    if (innerWidth >= 700) frames.push({ top: 0, bottom: innerHeight });
+    const inView = (i) =>
+      frames.every((frame) => rect(i).top >= frame.top - 0.5 && rect(i).bottom <= frame.bottom + 0.5);
+    const wanted = [at, ...[1, 2, 3].flatMap((d) => [at - d, at + d])].filter(
+      (i) => i >= 0 && i < lines.length
+    );
+    // The mark's painted edge: its box, as the style paints it.
+    const marked = rect(at);
+    const next = at + 1 < lines.length ? rect(at + 1) : null;
+    const style = getComputedStyle(lines[at]);
+    const spill = Number.parseFloat(style.outlineWidth) || 0;
+    return {
+      heading: document.getElementById("source-file").textContent,
+      line: lines[at].textContent.trimEnd(),
+      covered:
+        next !== null &&
+        (style.outlineStyle !== "none" ? marked.bottom + spill : marked.bottom) > next.top + 0.01,
+      unseen: wanted.filter((i) => !inView(i)).map((i) => lines[i].textContent.trimEnd()),
+      lines: lines.length,
+      height: box.height,
+    };
+  });
+}
+
+async function sourcePanel(t) {
+  for (const viewport of [
+    { width: 1366, height: 768 },
+    { width: 390, height: 844 },
+  ]) {
+    await t.check(`steps.source-panel.${viewport.width}`, async (faults, open) => {
+      // c on five nodes, write by write: the call chain above the code,
+      // the line marked hides none of the next, and it stands in the
+      // panel's view with the lines around it.
+      const page = await open({ program: "linkedlist", viewport });
+      await sourced(page);
+      for (const line of ["e 10", "e 20", "e 30", "e 40", "e 50", "c"]) await enter(page, line);
+      await page.focus("#figure");
+      await page.keyboard.press("ArrowUp");
+      const seen = new Set();
+      for (;;) {
+        await page.keyboard.press("ArrowRight");
+        if (!(await page.textContent("#write")).startsWith("Write")) break;
+        const panel = await panelOf(page);
+        if (panel === null) {
+          faults.push(`${await page.textContent("#write")}: no line marked`);
+          continue;
+        }
+        seen.add(panel.heading);
+        if (panel.covered) faults.push(`"${panel.line}": the line after it is covered by the mark`);
+        if (panel.unseen.length > 0)
+          faults.push(
+            `"${panel.line}": out of the panel's view (${panel.lines} lines in ${panel.height} px): ${panel.unseen.join(" | ")}`
+          );
+      }
+      const add = where(t, "linkedlist", "add", "Node* node = new Node;").line;
+      const chained = [...seen].find((heading) => heading.includes(" → add, line "));
+      if (!chained || !/^linkedlist\/LinkedList\.cpp: copy, line \d+ → add, line \d+$/.test(chained))
+        faults.push(`c's writes in add should name the call chain: ${[...seen].join(" | ")}`);
+      if (![...seen].includes(`${chained?.split(" → ")[0]} → add, line ${add}`))
+        faults.push(`c's first write in add is at line ${add}: ${[...seen].join(" | ")}`);
+    });
+  }
 }

@@ -163,7 +163,14 @@ test("a call's line is the last the map gives at or before it, from the list's s
     const [line, fn] = expected;
     assert.deepEqual(
       site,
-      { file: FILE, line, text: TEXT.split("\n")[line - 1], function: fn, callers: [] },
+      {
+        file: FILE,
+        line,
+        text: TEXT.split("\n")[line - 1],
+        function: fn,
+        callers: [],
+        calls: [{ name: fn.name, line }],
+      },
       why
     );
   }
@@ -174,8 +181,31 @@ test("a write's site is the first call on the stack from the list's sources, and
   const cases = [
     [[], null],
     [[45, 55, 252], null],
-    [[45, 240, 27], { line: 10, function: REMOVE, callers: ["add"] }],
-    [[100, 24, 181], { line: 9, function: REMOVE, callers: ["add", "remove"] }],
+    [
+      [45, 240, 27],
+      {
+        line: 10,
+        function: REMOVE,
+        callers: ["add"],
+        calls: [
+          { name: "add", line: 4 },
+          { name: "remove", line: 10 },
+        ],
+      },
+    ],
+    [
+      [100, 24, 181],
+      {
+        line: 9,
+        function: REMOVE,
+        callers: ["add", "remove"],
+        calls: [
+          { name: "remove", line: 11 },
+          { name: "add", line: 3 },
+          { name: "remove", line: 9 },
+        ],
+      },
+    ],
   ];
   for (const [stack, expected] of cases) {
     const site = sources.siteOf(stack);
