@@ -180,7 +180,12 @@ try {
   // W10: a page with the lines pasted; each key pressed on the picture,
   // from the step of e 8, and pressed back, round by round.
   const KEYS = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"];
-  const BACK = { ArrowUp: "ArrowDown", ArrowDown: "ArrowUp", ArrowLeft: "ArrowRight", ArrowRight: "ArrowLeft" };
+  const BACK = {
+    ArrowUp: "ArrowDown",
+    ArrowDown: "ArrowUp",
+    ArrowLeft: "ArrowRight",
+    ArrowRight: "ArrowLeft",
+  };
   const pressed = async (lines) => {
     const page = await browser.newPage();
     await page.goto(`${address}?program=linkedlist`);
@@ -191,15 +196,18 @@ try {
         { timeout: 600_000 }
       );
     await settled(1);
-    await page.evaluate((text) => {
-      const transfer = new DataTransfer();
-      transfer.setData("text/plain", text);
-      document
-        .querySelector(".xterm-helper-textarea")
-        .dispatchEvent(
-          new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true })
-        );
-    }, lines.map((line) => `${line}\n`).join(""));
+    await page.evaluate(
+      (text) => {
+        const transfer = new DataTransfer();
+        transfer.setData("text/plain", text);
+        document
+          .querySelector(".xterm-helper-textarea")
+          .dispatchEvent(
+            new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true })
+          );
+      },
+      lines.map((line) => `${line}\n`).join("")
+    );
     await settled(lines.length + 1);
     await page.evaluate(() => {
       window.pressTimes = [];

@@ -69,7 +69,7 @@ export function drawn(scene, look) {
   const rowHeight = above + boxHeight + 30;
   const arrow = 28;
   const pad = 10;
-  const width = Math.max(300, look.width);
+  const fitted = Math.max(300, look.width);
   const cell = (text) => Math.max(56, 9 * text.length + 32); // room for a sign in the corner
 
   // What is drawn of the chain, in order: the head, the nodes with
@@ -95,7 +95,7 @@ export function drawn(scene, look) {
   let x = pad;
   let row = 0;
   const place = (item) => {
-    if (x + item.width > width - pad && x > pad) {
+    if (x + item.width > fitted - pad && x > pad) {
       row += 1;
       x = pad + arrow;
     }
@@ -112,6 +112,11 @@ export function drawn(scene, look) {
   if (scene.released.length > 0)
     rows.push({ label: scene.ended ? "removed" : "released", released: scene.released });
   const height = pad * 2 + (row + 1) * rowHeight + rows.length * (boxHeight + 40);
+  // Each row below the chain laid out in full, and the picture made wide
+  // enough for the widest: a run apart from the list is never cut off at
+  // the picture's edge, but scrolled to where it is wider than the figure.
+  const laidOut = rows.map((row) => layRow(row, scene, look, cell, arrow, pad));
+  const width = Math.max(fitted, ...laidOut.map((row) => row.end + pad));
   const svg = element("svg", {
     "xmlns": SVG,
     width,
@@ -138,11 +143,7 @@ export function drawn(scene, look) {
           ? `M ${start} ${middle} H ${item.x - 2}`
           : `M ${start} ${from.y + boxHeight / 2} h ${arrow / 2} V ${from.y + boxHeight + 18} H ${pad + arrow / 2} V ${middle} H ${item.x - 2}`;
       const set = scene.link !== null && from.address === scene.link.from;
-      svg.append(element("path", { class: set ? "link set" : "link", d: path }));
-      if (set)
-        svg.append(
-          element("text", { class: "set-sign", x: start + arrow / 2, y: from.y + boxHeight / 2 - 6 }, "★")
-        );
+      svg.append(...linkTo(path, set, start + arrow / 2, from.y + boxHeight / 2 - 10));
     }
     if (item.kind === "head") {
       svg.append(box(item, boxHeight, "head", ["head"]));
@@ -175,52 +176,38 @@ export function drawn(scene, look) {
   }
 
   let y = pad + (row + 1) * rowHeight + 6;
-  for (const { label, run, released } of rows) {
-    let gx = pad;
-    svg.append(element("text", { class: "label", x: gx, y: y + boxHeight / 2 + 5 }, label));
-    gx += 9 * label.length + 20;
-    for (const node of run?.nodes ?? released) {
-      const lines = linesOf(node, look);
-      const item = { x: gx, y, width: Math.max(...lines.map(cell)), node };
-      let group;
-      if (released) {
-        group = box(item, boxHeight, "node removed", lines, "−");
-        group.append(
-          element("path", {
-            class: "cross",
-            d: `M ${item.x} ${item.y} L ${item.x + item.width} ${item.y + boxHeight}`,
-          })
-        );
+  for (const { label, run, released, items, rest } of laidOut) {
+    const middle = y + boxHeight / 2;
+    svg.append(element("text", { class: "label", x: pad, y: middle + 5 }, label));
+    for (const item of items) {
+      if (item.kind === "more") {
+        svg.append(element("text", { class: "more", x: item.x + item.width / 2, y: middle + 5 }, item.text));
       } else {
-        group = nodeBox(item, boxHeight, scene, look, "apart");
-      }
-      group.setAttribute("data-number", node.number);
-      group.setAttribute("data-character", node.character);
-      svg.append(group);
-      gx += item.width;
-      if (run) {
-        const set = scene.link?.from === node.address;
-        svg.append(
-          element("path", {
-            class: set ? "link set" : "link",
-            d: `M ${gx} ${y + boxHeight / 2} h ${arrow - 2}`,
-          })
-        );
-        if (set)
-          svg.append(
-            element("text", { class: "set-sign", x: gx + arrow / 2, y: y + boxHeight / 2 - 6 }, "★")
+        const { node } = item;
+        const placed = { ...item, y };
+        let group;
+        if (released) {
+          group = box(placed, boxHeight, "node removed", linesOf(node, look), "−");
+          group.append(
+            element("path", {
+              class: "cross",
+              d: `M ${item.x} ${y} L ${item.x + item.width} ${y + boxHeight}`,
+            })
           );
-        gx += arrow;
-      } else {
-        gx += 12;
+        } else {
+          group = nodeBox(placed, boxHeight, scene, look, "apart");
+        }
+        group.setAttribute("data-number", node.number);
+        group.setAttribute("data-character", node.character);
+        svg.append(group);
+      }
+      if (run) {
+        const start = item.x + item.width;
+        const set = item.kind === "node" && scene.link?.from === item.node.address;
+        svg.append(...linkTo(`M ${start} ${middle} h ${arrow - 2}`, set, start + arrow / 2, middle - 10));
       }
     }
-    const rest = run
-      ? `${run.more > 0 ? `… ${count(run.more)} more, ` : ""}${run.linksTo}`
-      : scene.releasedMore > 0
-        ? `… and ${count(scene.releasedMore)} more`
-        : "";
-    if (rest) svg.append(element("text", { class: "label", x: gx + 4, y: y + boxHeight / 2 + 5 }, rest));
+    if (rest) svg.append(element("text", { class: "label", x: rest.x, y: middle + 5 }, rest.text));
     y += boxHeight + 40;
   }
   if (scene.changedHidden > 0) {
@@ -233,6 +220,38 @@ export function drawn(scene, look) {
     );
   }
   return svg;
+}
+
+// A row below the chain laid out from the left: its label, then each node
+// (or "… N more" where nodes of a run are not drawn) with the room for its
+// link, then what follows the last; end: where the row ends.
+function layRow(row, scene, look, cell, arrow, pad) {
+  let x = pad + 9 * row.label.length + 20;
+  const items = [];
+  for (const node of row.run?.nodes ?? row.released) {
+    if (row.run && node.skipped > 0) {
+      const text = `… ${count(node.skipped)} more`;
+      items.push({ kind: "more", text, x, width: cell(text) });
+      x += cell(text) + arrow;
+    }
+    const width = Math.max(...linesOf(node, look).map(cell));
+    items.push({ kind: "node", node, x, width });
+    x += width + (row.run ? arrow : 12);
+  }
+  const text = row.run
+    ? `${row.run.more > 0 ? `… ${count(row.run.more)} more, ` : ""}${row.run.linksTo}`
+    : scene.releasedMore > 0
+      ? `… and ${count(scene.releasedMore)} more`
+      : "";
+  const rest = text ? { x: x + 4, text } : null;
+  return { ...row, items, rest, end: rest ? rest.x + 9 * text.length : x };
+}
+
+// A link's path, and where it is the link just set, its sign above it at
+// (x, y): the link in the mark's colour, with an arrowhead of its own.
+function linkTo(d, set, x, y) {
+  const path = element("path", { class: set ? "link set" : "link", d });
+  return set ? [path, element("text", { class: "set-sign", x, y }, "★")] : [path];
 }
 
 // A node's box, with its data, its mark and, if changed, what it was.
@@ -253,7 +272,16 @@ function nodeBox(item, boxHeight, scene, look, where = null) {
     item.lines ?? linesOf(node, look),
     sign
   );
-  if (node.position) group.setAttribute("data-position", node.position);
+  if (node.position) {
+    group.setAttribute("data-position", node.position);
+    group.append(
+      element(
+        "text",
+        { class: "position", x: item.x + item.width / 2, y: item.y + boxHeight + 13 },
+        `#${count(node.position)}`
+      )
+    );
+  }
   group.setAttribute("data-number", node.number);
   group.setAttribute("data-character", node.character);
   if (node.mark) group.setAttribute("data-change", node.mark);
@@ -261,7 +289,11 @@ function nodeBox(item, boxHeight, scene, look, where = null) {
   if (node.mark === "changed") {
     const text = `was ${linesOf({ ...node, ...node.was }, look).join(" ")}`;
     group.append(
-      element("text", { class: "was", x: item.x + item.width / 2, y: item.y + boxHeight + 16 }, text)
+      element(
+        "text",
+        { class: "was", x: item.x + item.width / 2, y: item.y + boxHeight + (node.position ? 26 : 14) },
+        text
+      )
     );
   }
   return group;
@@ -289,12 +321,13 @@ text { font: 14px ui-monospace, "DejaVu Sans Mono", monospace; fill: ${colour.te
 .added .sign { fill: ${colour.added}; } .changed .sign { fill: ${colour.changed}; } .removed .sign { fill: ${colour.removed}; text-decoration: none; }
 .was { fill: ${colour.changed}; font-size: 12px; }
 .link, .pointer { fill: none; stroke: ${colour.link}; stroke-width: 1.5; marker-end: url(#arrow); }
-.link.set { stroke: ${colour.set}; stroke-width: 3.5; }
-.set-sign { fill: ${colour.set}; font-size: 13px; }
+.link.set { stroke: ${colour.set}; stroke-width: 3; marker-end: url(#arrow-set); }
+.set-sign { fill: ${colour.set}; font-size: 12px; }
+.position { fill: ${colour.muted}; font-size: 11px; }
 .cursor text { fill: ${colour.cursor}; } .cursor .pointer { stroke: ${colour.cursor}; }
 .cursor.moved text { font-weight: bold; }
 .more, .none, .label { fill: ${colour.muted}; }
-.arrow-head { fill: ${colour.link}; }
+.arrow-head { fill: ${colour.link}; } .arrow-head.set { fill: ${colour.set}; }
 .none, .label { text-anchor: start; }
 `;
 }
@@ -308,19 +341,27 @@ function element(name, attributes, text) {
   return made;
 }
 
+// The arrowheads, each of a fixed size whatever its line's width: the
+// links', and the link just set's in its own colour.
 function defs() {
   const made = element("defs", {});
-  const marker = element("marker", {
-    id: "arrow",
-    viewBox: "0 0 10 10",
-    refX: 9,
-    refY: 5,
-    markerWidth: 7,
-    markerHeight: 7,
-    orient: "auto-start-reverse",
-  });
-  marker.append(element("path", { class: "arrow-head", d: "M 0 0 L 10 5 L 0 10 z" }));
-  made.append(marker);
+  for (const [id, kind] of [
+    ["arrow", "arrow-head"],
+    ["arrow-set", "arrow-head set"],
+  ]) {
+    const marker = element("marker", {
+      id,
+      viewBox: "0 0 10 10",
+      refX: 9,
+      refY: 5,
+      markerUnits: "userSpaceOnUse",
+      markerWidth: 10,
+      markerHeight: 10,
+      orient: "auto-start-reverse",
+    });
+    marker.append(element("path", { class: kind, d: "M 0 0 L 10 5 L 0 10 z" }));
+    made.append(marker);
+  }
   return made;
 }
 

@@ -140,27 +140,39 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
   );
   const awaySet = new Set(away);
   const pointed = new Set(away.map((address) => view.next(address)));
+  // Of a long run, the first nodes, and the nodes the write holds (the
+  // node written, the node a link now reaches) with a neighbour on either
+  // side, "… N more" between them.
+  const held = new Set(current ? [current.node, current.kind === WRITE.link ? current.value >>> 0 : 0] : []);
   for (const root of away.filter((address) => !pointed.has(address))) {
-    const run = [];
+    const addresses = [];
     let node = root;
-    let more = 0;
     for (; node !== 0 && awaySet.has(node); node = view.next(node)) {
-      if (run.length < SHOWN.apart) {
-        run.push({
-          address: node,
-          number: view.number(node),
-          character: view.character(node),
-          head: seconds.has(node) ? "the second list's head" : null,
-          ...marks.get(node),
-        });
-      } else {
-        more += 1;
-      }
+      addresses.push(node);
       awaySet.delete(node);
+    }
+    const picked = new Set(addresses.slice(0, SHOWN.apart).map((_, i) => i));
+    addresses.forEach((address, i) => {
+      if (i >= SHOWN.apart && held.has(address))
+        for (const at of [i - 1, i, i + 1]) if (at < addresses.length) picked.add(at);
+    });
+    const run = [];
+    let last = -1;
+    for (const i of [...picked].sort((a, b) => a - b)) {
+      const address = addresses[i];
+      run.push({
+        address,
+        number: view.number(address),
+        character: view.character(address),
+        head: seconds.has(address) ? "the second list's head" : null,
+        skipped: i - last - 1,
+        ...marks.get(address),
+      });
+      last = i;
     }
     apart.push({
       nodes: run,
-      more,
+      more: addresses.length - 1 - last,
       linksTo: node === 0 ? "none" : positionOf(node) ? `node ${count(positionOf(node))}` : "a node",
     });
   }
@@ -169,10 +181,9 @@ export function sceneOf({ history, steps, sources, program, characters }, index,
   // node it released that stood before it.
   let released = [];
   let releasedMore = 0;
-  if (current?.kind === WRITE.released) {
-    released = [
-      { address: current.node, number: view.number(current.node), character: view.character(current.node) },
-    ];
+  if (current !== null && current.kind === WRITE.released) {
+    const { node } = current;
+    released = [{ address: node, number: view.number(node), character: view.character(node) }];
   } else if (ended) {
     released = summary.released.slice(0, SHOWN.released);
     releasedMore = summary.released.length - released.length;
@@ -298,13 +309,28 @@ const subject = (name) => (name.endsWith(APART) ? `${name},` : name);
 // A part of a node (its number, its character), as a sentence's subject:
 // "node 3's number", "the new node's number", else "the number of …".
 const partOf = (name, part) =>
-  /^(node [\d,]+|the new node|the head node)$/.test(name) ? `${name}'s ${part}` : `the ${part} of ${subject(name)}`;
+  /^(node [\d,]+|the new node|the head node)$/.test(name)
+    ? `${name}'s ${part}`
+    : `the ${part} of ${subject(name)}`;
 
 // Whether a write of a number or a character wrote the value it held.
 const same = (write) =>
-  write.kind === WRITE.character ? (write.value & 0xff) === (write.before & 0xff) : write.value === write.before;
+  write.kind === WRITE.character
+    ? (write.value & 0xff) === (write.before & 0xff)
+    : write.value === write.before;
 
-const ORDINALS = ["first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth", "tenth"];
+const ORDINALS = [
+  "first",
+  "second",
+  "third",
+  "fourth",
+  "fifth",
+  "sixth",
+  "seventh",
+  "eighth",
+  "ninth",
+  "tenth",
+];
 const ordinal = (n) => ORDINALS[n - 1] ?? `${count(n)}th`;
 
 // The nodes a step has made so far, each with its place in the order made.
@@ -325,6 +351,7 @@ function passedOver(write, view, head, positionOf, value) {
   const passed = write.before >>> 0;
   const at = from === head ? 0 : positionOf(from);
   if ((from !== head && at === 0) || passed === 0 || passed === to || positionOf(passed) !== 0) return null;
+  /** @type {string | null} */
   let target = null;
   let node = passed;
   for (let hops = 1; hops <= 16 && node !== 0; hops += 1) {
@@ -334,7 +361,10 @@ function passedOver(write, view, head, positionOf, value) {
       break;
     }
   }
-  return { target, past: `node ${count(at + 1)}, holding ${value(passed)}, which now hangs apart from the list` };
+  return {
+    target,
+    past: `node ${count(at + 1)}, holding ${value(passed)}, which now hangs apart from the list`,
+  };
 }
 
 // Names a node as a sentence can: the head, a node of the chain by its
@@ -365,6 +395,12 @@ export function siteWords(site) {
 // What a write did, in a few words. renamed: for a link set that
 // unlinked a node of the chain, how it and the node now linked to are
 // named (passedOver()).
+/**
+ * @param {Write} write
+ * @param {(address: number) => string} describe
+ * @param {boolean} characters
+ * @param {{ target: string | null, past: string } | null} [renamed]
+ */
 export function writeWords(write, describe, characters, renamed = null) {
   const was = write.before;
   switch (write.kind) {

@@ -236,7 +236,12 @@ export class Rover {
   #log;
   at = 0;
   // The fields, as Nodes keeps them: read by chain() as arrays.
-  #fields = { number: new Int32Array(0), character: new Uint8Array(0), next: new Uint32Array(0), live: new Uint8Array(0) };
+  #fields = {
+    number: new Int32Array(0),
+    character: new Uint8Array(0),
+    next: new Uint32Array(0),
+    live: new Uint8Array(0),
+  };
 
   constructor(nodes, log) {
     this.#nodes = nodes;
@@ -329,11 +334,11 @@ export class Rover {
   }
 }
 
-// The nodes of a chain as a view holds them, from the node after head, in
-// order, up to the first that is not live; never more than there can be
-// nodes, should links ever close a ring.
+// The nodes of a chain as a view (or a rover) holds them, from the node
+// after head, in order, up to the first that is not live; never more than
+// there can be nodes, should links ever close a ring.
 /**
- * @param {View} view
+ * @param {View | Rover} view
  * @param {number} head
  * @param {number} [most]
  * @param {((node: number, position: number) => void) | null} [each]

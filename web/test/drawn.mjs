@@ -32,7 +32,10 @@ export function pictureOf(page) {
       change: node.getAttribute("data-change"),
       sign: node.querySelector(".sign")?.textContent ?? null,
       written: node.hasAttribute("data-written"),
-      text: [...node.querySelectorAll("text:not(.sign):not(.was)")].map((text) => text.textContent).join(" "),
+      label: node.querySelector(".position")?.textContent ?? null,
+      text: [...node.querySelectorAll("text:not(.sign):not(.was):not(.position)")]
+        .map((text) => text.textContent)
+        .join(" "),
     });
     const label = svg.querySelector(".cursor");
     const cursor = label ? number(label, "data-position") : 0;

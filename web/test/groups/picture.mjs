@@ -52,6 +52,7 @@ async function makeList(page, n) {
 }
 
 export default async function picture(t) {
+  await pictureLayout(t);
   for (const [program, commands] of Object.entries(CHANGES)) {
     await t.check(`picture.${program}.changes`, async (faults, open) => {
       const page = await open({ program });
@@ -293,5 +294,144 @@ export default async function picture(t) {
     ) {
       faults.push(`the sentence should be a live region in the accessibility tree: ${tree.slice(-600)}`);
     }
+  });
+}
+
+// How the picture is laid out, read from the SVG as drawn: each node's box
+// (apart or in the chain), whether it lies within the picture and where the
+// figure can be scrolled to, each chain box's position label, and the link
+// just set with its arrowhead and its sign.
+function layoutOf(page) {
+  return page.evaluate(() => {
+    const figure = document.getElementById("figure");
+    const svg = figure.querySelector("svg");
+    const width = Number(svg.getAttribute("width"));
+    const reach = figure.scrollWidth;
+    const boxes = (selector) =>
+      [...svg.querySelectorAll(selector)].map((group) => {
+        const box = group.querySelector("rect").getBBox();
+        return {
+          number: Number(group.getAttribute("data-number")),
+          position: group.getAttribute("data-position"),
+          label: group.querySelector(".position")?.textContent ?? null,
+          inside: box.x >= 0 && box.x + box.width <= width && box.x + box.width <= reach,
+        };
+      });
+    const set = svg.querySelector(".link.set");
+    let link = null;
+    if (set) {
+      const style = getComputedStyle(set);
+      const marker = svg.querySelector(style.markerEnd.replace(/^url\("?(#[^")]+)"?\)$/, "$1"));
+      const head = marker?.querySelector("path");
+      const sign = svg.querySelector(".set-sign")?.getBBox();
+      const line = set.getBBox();
+      const overlaps = (a, b) =>
+        a.x < b.x + b.width &&
+        b.x < a.x + a.width &&
+        a.y < b.y + Math.max(b.height, 1) &&
+        b.y < a.y + a.height;
+      // What lies on the link: any text or box of the picture but the link's own.
+      const covering = [...svg.querySelectorAll("text, rect:not(.ground)")].filter((element) =>
+        overlaps(element.getBBox(), {
+          x: line.x + 2,
+          y: line.y - 1,
+          width: Math.max(line.width - 4, 0),
+          height: line.height + 2,
+        })
+      );
+      link = {
+        colour: style.stroke,
+        headColour: head ? getComputedStyle(head).fill : null,
+        headSize: marker
+          ? [
+              marker.getAttribute("markerUnits"),
+              marker.getAttribute("markerWidth"),
+              marker.getAttribute("markerHeight"),
+            ].join(" ")
+          : null,
+        signOnLink: sign ? overlaps(sign, line) : null,
+        covering: covering.map((element) => element.textContent || element.tagName),
+      };
+    }
+    const colour = getComputedStyle(document.documentElement).getPropertyValue("--picture-set").trim();
+    return {
+      width,
+      reach,
+      chain: boxes(".node[data-position]:not(.apart)"),
+      apart: boxes(".node.apart"),
+      link,
+      colour,
+    };
+  });
+}
+
+async function pictureLayout(t) {
+  await t.check("picture.apart-whole", async (faults, open) => {
+    // c on five nodes, once the copy is built: every node of the copy is
+    // drawn, inside the picture; each box of the chain says its position.
+    const page = await open({ program: "linkedlist" });
+    for (const line of ["e 10", "e 20", "e 30", "e 40", "e 50", "c"]) await enter(page, line);
+    await page.focus("#figure");
+    for (let i = 0; i < 7; i += 1) await page.keyboard.press("ArrowLeft"); // before its six releases
+    const shown = await layoutOf(page);
+    const copy = shown.apart.map((node) => node.number).join();
+    if (copy !== "0,10,20,30,40,50" || shown.apart.some((node) => !node.inside))
+      faults.push(
+        `c on five nodes, once built: the copy whole, inside the picture: ${JSON.stringify(shown.apart)}`
+      );
+    for (const node of shown.chain)
+      if (node.label !== `#${node.position}`)
+        faults.push(`node ${node.position} should show #${node.position}: ${node.label}`);
+  });
+
+  await t.check("picture.apart-on-a-phone", async (faults, open) => {
+    // On a 390 px phone, each write of the merge: every node of the second
+    // list can be scrolled to.
+    const page = await open({ program: "linkedlist", viewport: { width: 390, height: 844 }, touch: true });
+    for (const line of ["e 10", "e 20", "a"]) await enter(page, line);
+    await page.focus("#figure");
+    await page.keyboard.press("ArrowUp");
+    let seen = 0;
+    for (;;) {
+      await page.keyboard.press("ArrowRight");
+      if (!(await page.textContent("#write")).startsWith("Write")) break;
+      const shown = await layoutOf(page);
+      const out = shown.apart.filter((node) => !node.inside);
+      seen = Math.max(seen, shown.apart.length);
+      if (out.length > 0)
+        faults.push(
+          `${await page.textContent("#write")}: ${out.map((node) => node.number).join(", ")} beyond the picture's ${shown.width} px, the figure scrolls to ${shown.reach}`
+        );
+    }
+    if (seen < 6)
+      faults.push(`the merge's second list, its head and 11 to 15, should be drawn apart: at most ${seen}`);
+  });
+
+  await t.check("picture.link-set", async (faults, open) => {
+    // The link just set: in the mark's colour, its arrowhead too and of a
+    // fixed size, its sign beside it, nothing on it.
+    const page = await open({ program: "linkedlist" });
+    for (const line of ["e 10", "e 20", "e 30", "d 20"]) await enter(page, line);
+    await page.focus("#figure");
+    await page.keyboard.press("ArrowLeft");
+    await page.keyboard.press("ArrowLeft"); // the unlinking
+    const { link, colour } = await layoutOf(page);
+    const rgb = await page.evaluate((value) => {
+      const probe = document.createElement("span");
+      probe.style.color = value;
+      document.body.append(probe);
+      const made = getComputedStyle(probe).color;
+      probe.remove();
+      return made;
+    }, colour);
+    if (
+      link === null ||
+      link.colour !== rgb ||
+      link.headColour !== rgb ||
+      link.headSize !== "userSpaceOnUse 10 10" ||
+      link.signOnLink !== false ||
+      link.covering.length > 0
+    )
+      faults.push(`the link just set, in ${rgb}: ${JSON.stringify(link)}`);
   });
 }

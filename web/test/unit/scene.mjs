@@ -2,7 +2,9 @@
 // long one, a snapshot's nodes drawn as it is, and a character in words.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { SHOWN, pick, snapshotScene } from "../../scene.js";
+import { History } from "../../history.js";
+import { WRITE } from "../../memory.js";
+import { SHOWN, pick, sceneOf, snapshotScene } from "../../scene.js";
 import { characterText } from "../../words.js";
 
 const range = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
@@ -94,4 +96,50 @@ test("a character in words, as C++ writes it", () => {
     [0xff, "'\\xff'"],
   ];
   for (const [code, words] of cases) assert.equal(characterText(code), words, String(code));
+});
+
+test("a long run apart from the list: its first nodes, and the node a write holds with its neighbours", () => {
+  // A command makes a run of 30 nodes apart from the list (as a copy does),
+  // linked in order, then writes the number of one of them.
+  const H = 0x4000;
+  const node = (i) => 0x4010 + 16 * i;
+  const writes = 59; // before the number written
+  const cases = [
+    ["the write's node among the first", 3, [...range(0, SHOWN.apart - 1)], SHOWN.apart, 30 - SHOWN.apart],
+    ["the write's node past them", 24, [...range(0, SHOWN.apart - 1), 23, 24, 25], SHOWN.apart + 3, 4],
+    ["the write's node the last", 29, [...range(0, SHOWN.apart - 1), 28, 29], SHOWN.apart + 2, 0],
+  ];
+  for (const [what, written, drawn, length, more] of cases) {
+    const history = new History(() => "c");
+    history.write(WRITE.made, H, 0, 0);
+    history.command(0, 0, H, 0);
+    for (let i = 0; i < 30; i += 1) history.write(WRITE.made, node(i), 0, 1);
+    for (let i = 0; i < 29; i += 1) history.write(WRITE.link, node(i), node(i + 1), 1);
+    history.write(WRITE.number, node(written), 7, 1);
+    history.command(2, 0, H, 0);
+    const context = {
+      history,
+      steps: history.steps,
+      sources: null,
+      program: "linkedlist",
+      characters: false,
+    };
+    const scene = sceneOf(context, 1, writes + 1);
+    assert.equal(scene.apart.length, 1, what);
+    const [run] = scene.apart;
+    assert.deepEqual(
+      run.nodes.map(({ address }) => (address - 0x4010) / 16),
+      drawn,
+      what
+    );
+    assert.equal(run.nodes.length, length, what);
+    assert.equal(run.more, more, what);
+    const skipped = run.nodes.map((drawnNode) => drawnNode.skipped);
+    assert.equal(
+      skipped.reduce((sum, n) => sum + n, 0) + run.nodes.length + run.more,
+      30,
+      `${what}: the nodes drawn, skipped and left after make the run`
+    );
+    assert.equal(run.nodes.find(({ address }) => address === node(written))?.mark, "changed", what);
+  }
 });
