@@ -13,18 +13,25 @@
 // beside a write listing.js's, and the picture saved export.js's.
 //
 // Earlier and Later (Up and Down on the picture) go from command to
-// command, Home and End to the first and the last; Previous write and Next
-// write (Left and Right) go write by write, on into the next command and
-// back into the one before. The picture shown can be saved as SVG or PNG.
+// command, Home and End to the first and the last; Previous step and Next
+// step (Left and Right) go step by step, on into the next command and back
+// into the one before; Previous write and Next write (Shift with Left and
+// Right) to the steps that write; First step and Last step (Shift with
+// Home and End) to the ends of the command, the slider to any of its
+// steps; Play (Space) steps on by itself at the speed chosen until the
+// command's result, a move of any other control, or a guess. Where each
+// goes is stepping.js's. The picture shown can be saved as SVG or PNG.
 
 import { colours, drawn } from "./drawing.js";
 import { save } from "./export.js";
 import { Listing } from "./listing.js";
 import { sceneOf, snapshotScene } from "./scene.js";
+import { goes, moved } from "./stepping.js";
 import { count } from "./words.js";
 /** @import { History } from "./history.js" */
 /** @import { Sources } from "./source.js" */
 /** @import { Scene, SnapshotScene, Snapshot, Step } from "./types.js" */
+/** @import { Commands, Move } from "./stepping.js" */
 
 export class Picture {
   #program;
@@ -50,6 +57,10 @@ export class Picture {
   #colours = null; // the page's colours for the picture, read once a scheme
   #listing;
   #download;
+  /** @type {[HTMLButtonElement, Move][]} */
+  #buttons = [];
+  /** @type {ReturnType<typeof setTimeout> | null} */
+  #playing = null; // Play's timer, while it plays
 
   // parts: the figure and what is inside and beside it: picture (a holder
   // for the SVG), words (what it shows, in full), said (a live sentence),
@@ -61,21 +72,46 @@ export class Picture {
     this.#parts = parts;
     this.#listing = new Listing(parts.source);
     this.#download = download;
-    const moves = {
-      ArrowUp: () => this.#go(this.#index - 1),
-      ArrowDown: () => this.#go(this.#index + 1),
-      Home: () => this.#go(0),
-      End: () => this.#go(Infinity),
-      ArrowLeft: () => this.#step(-1),
-      ArrowRight: () => this.#step(1),
+    // The keys on the picture, and the buttons, each with its move.
+    /** @type {Record<string, Move>} */
+    const keys = {
+      "ArrowUp": "earlier",
+      "ArrowDown": "later",
+      "Home": "oldest",
+      "End": "newest",
+      "ArrowLeft": "previous",
+      "ArrowRight": "next",
+      "Shift+ArrowLeft": "previousWrite",
+      "Shift+ArrowRight": "nextWrite",
+      "Shift+Home": "first",
+      "Shift+End": "last",
     };
-    parts.earlier.addEventListener("click", moves.ArrowUp);
-    parts.later.addEventListener("click", moves.ArrowDown);
-    parts.previous.addEventListener("click", moves.ArrowLeft);
-    parts.next.addEventListener("click", moves.ArrowRight);
+    /** @type {[HTMLButtonElement, Move][]} */
+    const buttons = [
+      [parts.earlier, "earlier"],
+      [parts.later, "later"],
+      [parts.previous, "previousWrite"],
+      [parts.next, "nextWrite"],
+      [parts.previousStep, "previous"],
+      [parts.nextStep, "next"],
+      [parts.first, "first"],
+      [parts.last, "last"],
+    ];
+    this.#buttons = buttons;
+    for (const [button, move] of buttons) button.addEventListener("click", () => this.#press(move));
+    parts.play.addEventListener("click", () => this.#toggle());
+    parts.slider.addEventListener("input", () => this.#press("to", Number(parts.slider.value)));
     parts.figure.addEventListener("keydown", (event) => {
-      if (event.target !== parts.figure || !moves[event.key] || this.#held) return;
-      moves[event.key]();
+      if (event.target !== parts.figure || this.#held || event.altKey || event.ctrlKey || event.metaKey)
+        return;
+      if (event.key === " ") {
+        this.#toggle();
+        event.preventDefault();
+        return;
+      }
+      const move = keys[`${event.shiftKey ? "Shift+" : ""}${event.key}`];
+      if (!move) return;
+      this.#press(move);
       event.preventDefault();
     });
     parts.svg.addEventListener("click", () => this.#save("svg"));
@@ -111,6 +147,7 @@ export class Picture {
     this.#scene = null;
     this.#snapshot = null;
     this.#held = null;
+    this.#pause();
     this.#parts.picture.replaceChildren();
     for (const part of ["words", "said", "step", "write"]) this.#parts[part].textContent = "";
     this.#listing.show(null);
@@ -126,6 +163,7 @@ export class Picture {
   // picture shows the list as that step found it, and the question,
   // however many steps come after it meanwhile.
   hold(number, question) {
+    this.#pause();
     this.#held = { number, question };
     this.#show();
   }
@@ -151,6 +189,7 @@ export class Picture {
     this.#characters = this.#history.characters;
     this.#steps = inProgress ? [...this.#history.steps, inProgress] : this.#history.steps;
     if (this.#steps.length === 0 || this.#held) return;
+    this.#pause();
     this.#index = this.#steps.length - 1;
     this.#write = null;
     this.#show();
@@ -187,60 +226,99 @@ export class Picture {
     if (this.#index >= 0 || this.#snapshot) this.#show();
   }
 
-  #go(index) {
+  // The commands kept, as stepping.js reads them: each step a write.
+  /** @returns {Commands} */
+  #commands() {
     const steps = this.#steps;
-    const to = Math.max(0, Math.min(index, steps.length - 1));
-    if (steps.length === 0 || (to === this.#index && this.#write === null)) return;
-    this.#index = to;
-    this.#write = null;
-    this.#show();
+    return {
+      length: steps.length,
+      steps: (index) => steps[index].to - steps[index].from,
+      writes: () => true,
+    };
   }
 
-  // One write on (by 1) or back (by -1), into the next or the last command
-  // at either end of one.
-  #step(by) {
-    const steps = this.#steps;
-    if (this.#index < 0) return;
-    const writes = (index) => steps[index].to - steps[index].from;
-    let index = this.#index;
-    let write = this.#write;
-    if (by > 0) {
-      if (write === null) {
-        if (index + 1 >= steps.length) return;
-        index += 1;
-        write = writes(index) > 0 ? 1 : null;
-      } else {
-        write = write + 1 > writes(index) ? null : write + 1;
-      }
-    } else if (write === null) {
-      write = writes(index);
-    } else if (write > 0) {
-      write -= 1;
-    } else {
-      if (index === 0) return;
-      index -= 1;
-      write = null;
-    }
-    this.#index = index;
-    this.#write = write;
+  // A control pressed (or the slider moved, to a step): Play stops, and
+  // the picture goes where the move takes it, if anywhere.
+  /**
+   * @param {Move | "to"} move
+   * @param {number} [to]
+   */
+  #press(move, to) {
+    this.#pause();
+    this.#go(move, to);
+  }
+
+  /**
+   * @param {Move | "to"} move
+   * @param {number} [to]
+   */
+  #go(move, to) {
+    if (this.#index < 0 || this.#steps.length === 0) return false;
+    const place = { index: this.#index, at: this.#write };
+    const next = moved(place, move, this.#commands(), to);
+    if (next.index === place.index && next.at === place.at) return false;
+    this.#index = next.index;
+    this.#write = next.at;
     this.#show();
+    return true;
+  }
+
+  // Play, or Pause while it plays: a step on each tick, at the speed
+  // chosen, until the command's result. Only a press plays: nothing starts
+  // it by itself, under reduced motion or not.
+  #toggle() {
+    if (this.#playing !== null) {
+      this.#pause();
+      return;
+    }
+    if (this.#held || this.#index < 0) return;
+    // From a command's result, it plays that command from its start.
+    if (this.#write === null) this.#go("to", 0);
+    const tick = () => {
+      if (this.#held || !this.#go("next") || this.#write === null) {
+        this.#pause();
+        return;
+      }
+      this.#playing = setTimeout(tick, 1000 / Number(this.#parts.speed.value));
+    };
+    this.#playing = setTimeout(tick, 1000 / Number(this.#parts.speed.value));
+    this.#enable();
+  }
+
+  #pause() {
+    if (this.#playing === null) return;
+    clearTimeout(this.#playing);
+    this.#playing = null;
+    this.#enable();
   }
 
   #enable() {
-    const { earlier, later, previous, next } = this.#parts;
-    if (this.#held) {
-      for (const button of [earlier, later, previous, next]) button.disabled = true;
+    const { play, slider } = this.#parts;
+    const playing = this.#playing !== null;
+    play.textContent = playing ? "Pause" : "Play";
+    play.setAttribute("aria-pressed", String(playing));
+    if (this.#held || this.#index < 0) {
+      for (const [button] of this.#buttons) button.disabled = true;
+      play.disabled = true;
+      slider.disabled = true;
       return;
     }
-    const steps = this.#steps;
-    const last = this.#index === steps.length - 1;
-    earlier.disabled = this.#index <= 0;
-    later.disabled = this.#index < 0 || last;
-    previous.disabled =
-      this.#index < 0 ||
-      (this.#index === 0 && this.#write === 0) ||
-      (this.#index === 0 && this.#write === null && steps[0].to === steps[0].from);
-    next.disabled = this.#index < 0 || (last && this.#write === null);
+    const commands = this.#commands();
+    const place = { index: this.#index, at: this.#write };
+    for (const [button, move] of this.#buttons) button.disabled = !goes(place, move, commands);
+    const n = commands.steps(this.#index);
+    play.disabled = n === 0;
+    slider.disabled = n === 0;
+    slider.max = String(n);
+    slider.value = String(this.#write ?? n);
+    slider.setAttribute(
+      "aria-valuetext",
+      this.#write === null
+        ? `the command's result, after step ${count(n)} of ${count(n)}`
+        : this.#write === 0
+          ? `before its first step, of ${count(n)}`
+          : `step ${count(this.#write)} of ${count(n)}`
+    );
   }
 
   #show() {

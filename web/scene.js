@@ -387,9 +387,17 @@ function describer({ head, seconds, view, positionOf, made, characters, order })
   };
 }
 
-// Where a write was made, as a sentence begins it.
+// Where a write was made, as a sentence begins it: the file and line, the
+// function, and the calls of the list's that led to it, innermost first.
+/** @param {SourceSite | null} site */
 export function siteWords(site) {
-  return site ? `${site.file.split("/").at(-1)} line ${site.line}, in ${site.function.name}: ` : "";
+  if (!site) return "";
+  const callers = (site.calls ?? [])
+    .slice(0, -1)
+    .reverse()
+    .map(({ name, line }) => `${name} at line ${line}`);
+  const called = callers.length > 0 ? `, called from ${callers.join(", from ")}` : "";
+  return `${site.file.split("/").at(-1)} line ${site.line}, in ${site.function.name}${called}: `;
 }
 
 // What a write did, in a few words. renamed: for a link set that

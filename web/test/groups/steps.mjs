@@ -108,6 +108,7 @@ function lastWrites(page) {
 export default async function steps(t) {
   await namedSteps(t);
   await sourcePanel(t);
+  await stepControls(t);
   for (const [program, commands] of Object.entries(WRITES)) {
     await t.check(`steps.${program}.writes`, async (faults, open) => {
       const page = await open({ program });
@@ -411,6 +412,14 @@ async function namedSteps(t) {
       );
     }
 
+    // c: the writes made in add are told with the call that led there.
+    await enter(page, "c");
+    const copied = await sentences(page);
+    const add = where(t, "linkedlist", "add", "Node* node = new Node;").line;
+    const made = copied.find(({ said }) => said.includes(`LinkedList.cpp line ${add}, in add`));
+    if (!made || !/, in add, called from copy at line \d+: a new node is made/.test(made.said))
+      faults.push(`c: a write in add should name the call from copy: "${made?.said}"`);
+
     const jobs = await open({ program: "jobentry" });
     await sourced(jobs);
     await enter(jobs, "e Bob B2 12");
@@ -508,4 +517,183 @@ async function sourcePanel(t) {
         faults.push(`c's first write in add is at line ${add}: ${[...seen].join(" | ")}`);
     });
   }
+}
+
+// Where the picture is, as shown: the write line beside the steps, the
+// live sentence, the slider and Play.
+function controlsOf(page) {
+  return page.evaluate(() => {
+    const slider = document.getElementById("step-slider");
+    return {
+      write: document.getElementById("write").textContent,
+      said: document.getElementById("picture-said").textContent,
+      slider: `${slider.value}/${slider.max}`,
+      valueText: slider.getAttribute("aria-valuetext"),
+      play: document.getElementById("play").textContent,
+      pressed: document.getElementById("play").getAttribute("aria-pressed"),
+      disabled: [...document.querySelectorAll(".steps button, #step-slider, #speed")]
+        .filter((control) => control.disabled)
+        .map((control) => control.id),
+    };
+  });
+}
+
+async function stepControls(t) {
+  await t.check("steps.controls", async (faults, open) => {
+    // e 4 on three nodes, four writes: each control by key and by button,
+    // the slider, and Play to the command's end at the speed chosen.
+    const page = await open({ program: "linkedlist" });
+    for (const line of ["e 1", "e 2", "e 3", "e 4"]) await enter(page, line);
+    await page.focus("#figure");
+    const expect = async (what, write, slider) => {
+      const shown = await controlsOf(page);
+      if (
+        shown.write !== write ||
+        shown.slider !== slider ||
+        (write.startsWith("Write") && !shown.said.startsWith(write))
+      )
+        faults.push(
+          `${what}: "${write}" at ${slider}, got "${shown.write}" at ${shown.slider}, saying "${shown.said}"`
+        );
+    };
+    const table = [
+      ["Shift+Home", "Write 1 of 4", "1/4"],
+      ["Shift+End", "Write 4 of 4", "4/4"],
+      ["ArrowLeft", "Write 3 of 4", "3/4"],
+      ["Shift+ArrowLeft", "Write 2 of 4", "2/4"],
+      ["Shift+ArrowRight", "Write 3 of 4", "3/4"],
+      ["ArrowRight", "Write 4 of 4", "4/4"],
+      ["ArrowRight", "4 writes: the command's result", "4/4"],
+    ];
+    for (const [key, write, slider] of table) {
+      await page.keyboard.press(key);
+      await expect(key, write, slider);
+    }
+    for (const [button, write, slider] of [
+      ["#first-step", "Write 1 of 4", "1/4"],
+      ["#next-step", "Write 2 of 4", "2/4"],
+      ["#last-step", "Write 4 of 4", "4/4"],
+      ["#previous-step", "Write 3 of 4", "3/4"],
+    ]) {
+      await page.click(button);
+      await expect(button, write, slider);
+    }
+    await page.fill("#step-slider", "2");
+    await expect("the slider at 2", "Write 2 of 4", "2/4");
+    const named = await controlsOf(page);
+    if (named.valueText !== "step 2 of 4")
+      faults.push(`the slider should say where it is: ${named.valueText}`);
+
+    // The slider's own keys move it a step.
+    await page.keyboard.press("ArrowLeft");
+    await expect("Left on the slider", "Write 1 of 4", "1/4");
+    // Play, at 16 steps a second, from the command's result: it plays the
+    // command from its start to its result, then stops.
+    await page.focus("#figure");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowRight");
+    await expect("Right to the result", "4 writes: the command's result", "4/4");
+    await page.selectOption("#speed", "16");
+    await page.evaluate(() => {
+      const write = document.getElementById("write");
+      window.seen = [];
+      new MutationObserver(() => window.seen.push(write.textContent)).observe(write, {
+        childList: true,
+        characterData: true,
+        subtree: true,
+      });
+    });
+    await page.click("#play");
+    const playing = await controlsOf(page);
+    if (playing.play !== "Pause" || playing.pressed !== "true")
+      faults.push(`Play should turn to Pause while it plays: ${playing.play}, ${playing.pressed}`);
+    await until(
+      page,
+      () => document.getElementById("play").textContent === "Play",
+      null,
+      "Play should stop at the command's result"
+    );
+    await expect("after Play", "4 writes: the command's result", "4/4");
+    const played = await page.evaluate(() => window.seen.join(" | "));
+    if (
+      played !==
+      "Before its first write | Write 1 of 4 | Write 2 of 4 | Write 3 of 4 | Write 4 of 4 | 4 writes: the command's result"
+    )
+      faults.push(`Play from the result should show each step of the command in turn: ${played}`);
+    // At one step a second, Space plays and Space pauses after the first.
+    await page.selectOption("#speed", "1");
+    await page.focus("#figure");
+    await page.keyboard.press("Shift+Home");
+    await page.keyboard.press("Space");
+    await until(
+      page,
+      () => document.getElementById("write").textContent === "Write 2 of 4",
+      null,
+      "a step played"
+    );
+    await page.keyboard.press("Space");
+    const paused = await controlsOf(page);
+    if (paused.play !== "Play" || paused.write !== "Write 2 of 4")
+      faults.push(`Space should pause where it is: ${paused.play}, "${paused.write}"`);
+  });
+
+  await t.check("steps.controls-touch-and-motion", async (faults, open) => {
+    // On a touch screen under reduced motion: nothing plays unless asked,
+    // and a tap on each control moves as a click does.
+    const page = await open({
+      program: "linkedlist",
+      viewport: { width: 390, height: 844 },
+      touch: true,
+      reducedMotion: "reduce",
+    });
+    for (const line of ["e 1", "e 2"]) await enter(page, line);
+    const idle = await controlsOf(page);
+    if (idle.play !== "Play" || idle.write !== "4 writes: the command's result")
+      faults.push(`a command under reduced motion should not play by itself: ${JSON.stringify(idle)}`);
+    await page.tap("#first-step");
+    await page.tap("#next-step");
+    const tapped = await controlsOf(page);
+    if (tapped.write !== "Write 2 of 4") faults.push(`First step then Next step, tapped: "${tapped.write}"`);
+    await page.tap("#play");
+    await until(
+      page,
+      () => document.getElementById("play").textContent === "Play",
+      null,
+      "Play, asked, plays to the end"
+    );
+    if ((await controlsOf(page)).write !== "4 writes: the command's result")
+      faults.push("Play under reduced motion, once asked, plays to the command's result");
+  });
+
+  await t.check("steps.controls-wait-for-a-guess", async (faults, open) => {
+    // A guess open: every step control waits, Space and the keys too.
+    const page = await open({ program: "linkedlist" });
+    await enter(page, "e 1");
+    await page.check("#guess");
+    await page.focus(".xterm-helper-textarea");
+    await enter(page, "e 2");
+    await until(page, () => !document.getElementById("guessing").hidden, null, "the guess asked");
+    const held = await controlsOf(page);
+    const all = [
+      "first-step",
+      "previous-step",
+      "next-step",
+      "last-step",
+      "previous-write",
+      "next-write",
+      "play",
+      "step-slider",
+      "earlier",
+      "later",
+    ];
+    const free = all.filter((id) => !held.disabled.includes(id));
+    if (free.length > 0) faults.push(`while a guess is open, these should wait: ${free.join(", ")}`);
+    await page.focus("#figure");
+    for (const key of ["Space", "Shift+Home", "ArrowLeft"]) await page.keyboard.press(key);
+    const after = await controlsOf(page);
+    if (after.play !== "Play" || !after.said.startsWith("What will the list hold"))
+      faults.push(`keys on the picture should wait for the guess: ${after.play}, "${after.said}"`);
+  });
 }
