@@ -21,11 +21,14 @@
 // once the frame is painted): each step control's key, pressed on the
 // steps of e 1 to e 10 on their own (a 10-node list, some forty events
 // kept), and on the same steps with about 100,000 events kept after them
-// (e 11 to e 21, then c 950 times on the 21 nodes).
+// (e 11 to e 21, then c 950 times on the 21 nodes); and, beside them, on
+// the step of i on a list of 100,000 nodes.
 // Prints {"menu": [...], "empty": [...], "words": [...], "slow": [...],
 // "picture": {"10": [...], "100000": [...], "1000000": [...]},
 // "steps": {"e on 10": {"traced": [...], "untraced": [...]}, ...},
-// "presses": {"10 nodes": {"ArrowUp": [...], ...}, "100,000 events": {...}}}.
+// "presses": {"10 nodes": {"frame": {"ArrowUp": [...], ...}, "handled":
+// {...}}, "100,000 events": {...}, "i on 100,000 nodes": {...}}}; handled
+// is the press's own work, to the end of the picture's handler.
 // usage: node bench/page.mjs SITE TEST ROUNDS PROMPT [FIGURES]
 //   TEST is the web build's folder of the browser test, whose serve.mjs
 //   serves the site and starts Chromium; PROMPT is linkedlist's command
@@ -177,16 +180,20 @@ try {
     for (const { page } of Object.values(pages)) await page.close();
   }
 
-  // W10: a page with the lines pasted; each key pressed on the picture,
-  // from the step of e 8, and pressed back, round by round.
-  const KEYS = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"];
-  const BACK = {
-    ArrowUp: "ArrowDown",
-    ArrowDown: "ArrowUp",
-    ArrowLeft: "ArrowRight",
-    ArrowRight: "ArrowLeft",
-  };
-  const pressed = async (lines) => {
+  // W10: a page with the lines pasted; each step control's key pressed on
+  // the picture, from the same step (reached by the keys of `from`, taken
+  // again, unmeasured, after each press), round by round.
+  const KEYS = [
+    "ArrowUp",
+    "ArrowDown",
+    "ArrowLeft",
+    "ArrowRight",
+    "Shift+ArrowLeft",
+    "Shift+ArrowRight",
+    "Shift+Home",
+    "Shift+End",
+  ];
+  const pressed = async (lines, from) => {
     const page = await browser.newPage();
     await page.goto(`${address}?program=linkedlist`);
     const settled = (steps) =>
@@ -223,22 +230,32 @@ try {
         },
         true
       );
-      addEventListener("keydown", (event) => window.handled?.push(performance.now() - event.timeStamp));
+      // And the work of the press alone: to the end of the picture's own
+      // handler, which the window hears after.
+      window.handledTimes = [];
+      addEventListener("keydown", (event) => window.handledTimes.push(performance.now() - event.timeStamp));
     });
     await page.focus("#figure");
-    await page.keyboard.press("Home");
-    for (let i = 0; i < 8; i += 1) await page.keyboard.press("ArrowDown");
     const press = async (key) => {
       const before = await page.evaluate(() => window.pressTimes.length);
       await page.keyboard.press(key);
       await page.waitForFunction((n) => window.pressTimes.length > n, before, { polling: "raf" });
-      return page.evaluate(() => window.pressTimes.at(-1));
+      return page.evaluate(() => [window.pressTimes.at(-1), window.handledTimes.at(-1)]);
     };
-    const times = Object.fromEntries(KEYS.map((key) => [key, []]));
+    const back = async () => {
+      for (const key of from) await press(key);
+    };
+    const times = { frame: {}, handled: {} };
+    for (const key of KEYS) {
+      times.frame[key] = [];
+      times.handled[key] = [];
+    }
     for (let round = 0; round < rounds; round += 1) {
       for (const key of KEYS) {
-        times[key].push(await press(key));
-        await press(BACK[key]);
+        await back();
+        const [frame, handled] = await press(key);
+        times.frame[key].push(frame);
+        times.handled[key].push(handled);
       }
     }
     await page.close();
@@ -247,12 +264,18 @@ try {
   times.presses = {};
   if (only("W10")) {
     const ten = Array.from({ length: 10 }, (_, i) => `e ${i + 1}`);
-    times.presses["10 nodes"] = await pressed(ten);
-    times.presses["100,000 events"] = await pressed([
-      ...ten,
-      ...Array.from({ length: 11 }, (_, i) => `e ${i + 11}`),
-      ...Array(950).fill("c"),
-    ]);
+    const eighth = ["Home", ...Array(8).fill("ArrowDown")]; // the step of e 8
+    times.presses["10 nodes"] = await pressed(ten, eighth);
+    times.presses["100,000 events"] = await pressed(
+      [...ten, ...Array.from({ length: 11 }, (_, i) => `e ${i + 11}`), ...Array(950).fill("c")],
+      eighth
+    );
+    // And on a list of 100,000 nodes: the presses on the step of i, whose
+    // 100,000 writes are kept, one back from the newest.
+    times.presses["i on 100,000 nodes"] = await pressed(
+      [...Array(100_000).fill("e 1"), "i", "t"],
+      ["End", "ArrowUp"]
+    );
   }
 } finally {
   await browser.close();

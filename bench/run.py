@@ -27,6 +27,10 @@ W8  in the same page, the time the picture of the list takes after a
 W9  in the same page, from Enter to the picture with the command's steps,
     with the trace, against the same build without it (the snapshots
     alone): e on a 10-node list, i on 1,000 and on 100,000 nodes.
+W10 in the same page, from a key of a step control pressed on the picture
+    to the next frame after the picture is in the page: on the steps of a
+    10-node list with about 100,000 events kept after them, against the
+    same steps with some forty kept; and on the step of i on 100,000 nodes.
 """
 import argparse
 import fcntl
@@ -201,6 +205,14 @@ def main() -> None:
             traced, untraced = statistics.median(steps["traced"]), statistics.median(steps["untraced"])
             rows.append((f"W9 Enter to the picture with its steps, {name} nodes", f"{traced:.1f} ms",
                          f"without the trace {untraced:.1f} ms", f"{traced / untraced:.2f}x", target))
+        presses = opened["presses"]
+        spread = lambda times: f"{min(times):.1f}/{statistics.median(times):.1f}/{max(times):.1f} ms"
+        small = presses["10 nodes"]["frame"]
+        for case in ["100,000 events", "i on 100,000 nodes"]:
+            for key, times in presses[case]["frame"].items():
+                ratio = statistics.median(times) / statistics.median(small[key])
+                rows.append((f"W10 {key} on the picture, {case} (min/median/max)", spread(times),
+                             f"10 nodes {spread(small[key])}", f"{ratio:.2f}x", "<= 1.2x"))
         size = sum(f.stat().st_size for f in site.rglob("*") if f.is_file())
         rows.append(("W7 the site's size, uncompressed", f"{size / 1000:.0f} KB",
                      "both programs, xterm.js", "", "<= 700 KB"))
