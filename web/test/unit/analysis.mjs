@@ -387,3 +387,42 @@ test("a node missing among those taken is a fault of the count and of the first 
     assert.deepEqual(analysis.check(snapshot, H), faults, what);
   }
 });
+
+test("a rover's walk is taken again while it stands where it stood; the check holds the walk of the nodes now against a snapshot", () => {
+  const { store, analysis } = stepped([
+    [link, B, 0],
+    [made, D, 0],
+    [link, B, D],
+  ]);
+  const rover = store.rover(STANDING.length);
+  const first = analysis.walk(rover, H);
+  assert.deepEqual(first.nodes, [A, B, C]);
+  assert.equal(analysis.walk(rover, H), first, "standing where it stood: the same walk");
+  rover.moveTo(STANDING.length + 1);
+  const moved = analysis.walk(rover, H);
+  assert.deepEqual(moved.nodes, [A, B], "moved on by a write: walked again");
+  rover.moveTo(store.end);
+  assert.deepEqual(analysis.walk(rover, H).nodes, [A, B, D]);
+
+  // The check at a wait, on the walk of the nodes now.
+  const snapshot = {
+    count: 3,
+    cursor: 3,
+    head: H,
+    second: 0,
+    characters: false,
+    nodes: [A, B, D].map((address, i) => ({
+      position: i + 1,
+      address,
+      number: store.view().number(address),
+      character: store.view().character(address),
+      next: store.view().next(address),
+    })),
+  };
+  assert.deepEqual(analysis.check(snapshot, H), []);
+  assert.deepEqual(
+    analysis.check({ ...snapshot, count: 4 }, H),
+    ["the chain holds 3 nodes, the program's 4"],
+    "a count that differs"
+  );
+});
