@@ -83,7 +83,17 @@ export function drawn(scene, look) {
       items.push({ kind: "more", text, width: cell(text) });
     }
     const lines = linesOf(node, look);
-    items.push({ kind: "node", node, address: node.address, lines, width: Math.max(...lines.map(cell)) });
+    // Room for the position in the box's top left corner beside the
+    // widest line, centred, and the sign in its top right.
+    const beside =
+      2 * (7 * `#${count(node.position)}`.length + 6) + 9 * Math.max(...lines.map((line) => line.length));
+    items.push({
+      kind: "node",
+      node,
+      address: node.address,
+      lines,
+      width: Math.max(beside, ...lines.map(cell)),
+    });
     previous = node.position;
   }
   if (scene.count > previous) {
@@ -275,11 +285,7 @@ function nodeBox(item, boxHeight, scene, look, where = null) {
   if (node.position) {
     group.setAttribute("data-position", node.position);
     group.append(
-      element(
-        "text",
-        { class: "position", x: item.x + item.width / 2, y: item.y + boxHeight + 13 },
-        `#${count(node.position)}`
-      )
+      element("text", { class: "position", x: item.x + 4, y: item.y + 11 }, `#${count(node.position)}`)
     );
   }
   group.setAttribute("data-number", node.number);
@@ -289,11 +295,7 @@ function nodeBox(item, boxHeight, scene, look, where = null) {
   if (node.mark === "changed") {
     const text = `was ${linesOf({ ...node, ...node.was }, look).join(" ")}`;
     group.append(
-      element(
-        "text",
-        { class: "was", x: item.x + item.width / 2, y: item.y + boxHeight + (node.position ? 26 : 14) },
-        text
-      )
+      element("text", { class: "was", x: item.x + item.width / 2, y: item.y + boxHeight + 16 }, text)
     );
   }
   return group;
@@ -323,7 +325,7 @@ text { font: 14px ui-monospace, "DejaVu Sans Mono", monospace; fill: ${colour.te
 .link, .pointer { fill: none; stroke: ${colour.link}; stroke-width: 1.5; marker-end: url(#arrow); }
 .link.set { stroke: ${colour.set}; stroke-width: 3; marker-end: url(#arrow-set); }
 .set-sign { fill: ${colour.set}; font-size: 12px; }
-.position { fill: ${colour.muted}; font-size: 11px; }
+.position { fill: ${colour.muted}; font-size: 10px; text-anchor: start; }
 .cursor text { fill: ${colour.cursor}; } .cursor .pointer { stroke: ${colour.cursor}; }
 .cursor.moved text { font-weight: bold; }
 .more, .none, .label { fill: ${colour.muted}; }

@@ -458,7 +458,9 @@ function panelOf(page) {
     if (innerWidth >= 700) frames.push({ top: 0, bottom: innerHeight });
     const inView = (i) =>
       frames.every((frame) => rect(i).top >= frame.top - 0.5 && rect(i).bottom <= frame.bottom + 0.5);
-    const wanted = [at, ...[1, 2, 3].flatMap((d) => [at - d, at + d])].filter(
+    // As many lines around it as the panel has room for, up to three.
+    const room = Math.floor((code.clientHeight / lines[at].getBoundingClientRect().height - 1) / 2);
+    const wanted = [at, ...[1, 2, 3].filter((d) => d <= room).flatMap((d) => [at - d, at + d])].filter(
       (i) => i >= 0 && i < lines.length
     );
     // The mark's painted edge: its box, as the style paints it.
@@ -652,10 +654,15 @@ async function stepControls(t) {
     const idle = await controlsOf(page);
     if (idle.play !== "Play" || idle.write !== "4 writes: the command's result")
       faults.push(`a command under reduced motion should not play by itself: ${JSON.stringify(idle)}`);
-    await page.tap("#first-step");
-    await page.tap("#next-step");
-    const tapped = await controlsOf(page);
-    if (tapped.write !== "Write 2 of 4") faults.push(`First step then Next step, tapped: "${tapped.write}"`);
+    // The panel of a phone is short: its controls are Previous and Next
+    // write, Play and the slider. A tap on the picture first: the panel
+    // takes the room for stepping, and its buttons stay where they are.
+    await page.tap("#figure");
+    for (const write of ["Write 4 of 4", "Write 3 of 4", "Write 2 of 4"]) {
+      await page.tap("#previous-write");
+      const tapped = await controlsOf(page);
+      if (tapped.write !== write) faults.push(`Previous write tapped, to "${write}": "${tapped.write}"`);
+    }
     await page.tap("#play");
     await until(
       page,
