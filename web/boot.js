@@ -2,9 +2,9 @@
 // index.html where its <script src="boot.js"> stands, the page's one
 // inline script, whose hash the Content-Security-Policy names. It runs in
 // the head, before anything else loads: names the program being loaded
-// and shows the bytes loaded so far; fetches the terminal's code at once,
-// and the program's and the page's once the page's style sheet has come;
-// and says in words why the page cannot start where it cannot: opened
+// and shows the bytes loaded so far; asks at once for the program's code,
+// which it compiles as it streams in, and the page's, and leaves the
+// terminal's for the page to ask for; and says in words why the page cannot start where it cannot: opened
 // from a file, or one of its files missing or served with the wrong type.
 //
 // What it leaves page.js, as window.boot:
@@ -16,9 +16,11 @@
 //     and any spaces let go, else the first);
 //   embedded: whether the page is asked to fit a frame (?embed), and origin,
 //     the origin of the page around it that may hear of the run (?origin=);
-//   fetched(file): a promise of a file's bytes, for the files it fetches
-//     itself (the terminal's code and the program's);
-//   styled(): a promise that the terminal's style sheet has loaded;
+//   compiled(file): a promise of a program's WebAssembly, compiled, with
+//     its bytes (each file fetched once);
+//   preload(file): fetches a module ahead of its import;
+//   styled(): asks for the terminal's style sheet, the first time, and
+//     gives a promise that it has loaded;
 //   loaded(): that the page is up, so the bar can go;
 //   whyNot(files): a promise of why the first of the files that cannot be
 //     used fails, or of null if they all can;
@@ -28,7 +30,7 @@
 //     names those there are. It says so itself, at once, where the name
 //     cannot be a program's.
 "use strict";
-/** @import { Boot, Fetched, Site } from "./types.js" */
+/** @import { Boot, Compiled, Site } from "./types.js" */
 (() => {
   /** @type {Site} */
   const site = JSON.parse(/** @type {HTMLElement} */ (document.getElementById("site")).textContent);
@@ -124,9 +126,9 @@
     );
   }
 
-  // The bytes loaded of all the page needs to start: the files fetched
-  // here as they arrive, the others as each comes.
-  const needed = [...site.modules, ...site.terminal, `${program}.js`, `${program}.wasm`, "style.css"].filter(
+  // The bytes loaded of all the page needs to start: the program's code as
+  // it streams in, the other files as each comes.
+  const needed = [...site.modules, ...site.terminal, `${program}.js`, `${program}.wasm`].filter(
     (file) => site.sizes[file] !== undefined && file !== "addon-unicode11.mjs"
   );
   const total = needed.reduce((sum, file) => sum + site.sizes[file], 0);
@@ -140,46 +142,83 @@
     bar.value = Math.min(1, done / total);
     bar.setAttribute("aria-valuetext", `${Math.round(done / 1000)} of ${Math.round(total / 1000)} KB`);
   };
-  /** @type {Record<string, Promise<Fetched>>} */
-  const streams = {};
-  /** @type {(file: string) => Promise<Fetched>} */
-  const fetched = (file) => {
-    streams[file] ??= fetch(file).then(async (response) => {
+  // The bytes of a stream, once it has ended.
+  const whole = async (/** @type {ReadableStream<Uint8Array>} */ stream) => {
+    const parts = [];
+    let size = 0;
+    for (const reader = stream.getReader(); ;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      size += value.length;
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return bytes;
+  };
+  /** @type {Record<string, Promise<Compiled>>} */
+  const compiles = {};
+  // A program's WebAssembly, fetched once and compiled as it streams in
+  // (whatever type the server gives it), with its bytes.
+  /** @type {(file: string) => Promise<Compiled>} */
+  const compiled = (file) => {
+    compiles[file] ??= fetch(file).then(async (response) => {
       if (!response.ok) throw new Error(`${file}: ${response.status} ${response.statusText}`);
-      const parts = [];
-      let size = 0;
-      for (const reader = /** @type {ReadableStream<Uint8Array>} */ (response.body).getReader(); ;) {
-        const { done, value } = await reader.read();
-        if (done) break;
-        parts.push(value);
-        size += value.length;
-        streamed += value.length;
-        show();
+      const counted = /** @type {ReadableStream<Uint8Array>} */ (response.body).pipeThrough(
+        new TransformStream({
+          transform(chunk, stream) {
+            streamed += chunk.length;
+            show();
+            stream.enqueue(chunk);
+          },
+        })
+      );
+      if (typeof WebAssembly.compileStreaming !== "function") {
+        const bytes = await whole(counted);
+        return { bytes, module: await WebAssembly.compile(bytes) };
       }
-      const bytes = new Uint8Array(size);
-      let at = 0;
-      for (const part of parts) {
-        bytes.set(part, at);
-        at += part.length;
-      }
-      return { bytes, type: response.headers.get("Content-Type") ?? "" };
+      const [compiling, kept] = counted.tee();
+      const [module, bytes] = await Promise.all([
+        WebAssembly.compileStreaming(
+          new Response(compiling, { headers: { "Content-Type": "application/wasm" } })
+        ),
+        whole(kept),
+      ]);
+      return { bytes, module };
     });
-    return streams[file];
+    return compiles[file];
+  };
+  const preload = (/** @type {string} */ file) =>
+    document.head.append(Object.assign(document.createElement("link"), { rel: "modulepreload", href: file }));
+  /** @type {Promise<unknown> | null} */
+  let styled = null;
+  // The terminal's style sheet, asked for the first time the page needs it.
+  const terminalStyle = () => {
+    styled ??= new Promise((resolve, reject) => {
+      const sheet = Object.assign(document.createElement("link"), { rel: "stylesheet", href: "xterm.css" });
+      sheet.addEventListener("load", resolve);
+      sheet.addEventListener("error", () => reject(new Error("the terminal's style did not load")));
+      document.head.append(sheet);
+    });
+    return styled;
   };
   let up = false;
-  /** @type {Promise<unknown>} */
-  let styled = Promise.resolve();
   /** @type {Boot} */
   const boot = {
     site,
     program,
     embedded,
     origin: query.get("origin"),
-    fetched,
+    compiled,
+    preload,
     whyNot,
     cannotStart,
     unknown,
-    styled: () => styled,
+    styled: terminalStyle,
     loaded() {
       up = true;
       if (bar !== null) bar.hidden = true;
@@ -198,51 +237,24 @@
   new PerformanceObserver((entries) => {
     for (const entry of entries.getEntries()) {
       const file = (entry.name.split("/").pop() ?? "").split("?")[0];
-      if (needed.includes(file) && !streams[file]) arrived.add(file);
+      if (needed.includes(file) && !file.endsWith(".wasm")) arrived.add(file);
     }
     if (!up) show();
   }).observe({ type: "resource", buffered: true });
-  // The terminal's code and the program's, fetched here so that the bar
-  // follows them: they are most of the bytes. The terminal's, the largest,
-  // starts at once; the rest waits for the page's style sheet, which shows
-  // the first words and would come later with more beside it on a slow
-  // network: then the program's code, the page's own modules, the
-  // terminal's style sheet and the page's code.
-  fetched("xterm.mjs").catch(() => {});
-  parsed
-    .then(
-      () =>
-        new Promise((/** @type {(value?: unknown) => void} */ resolve) => {
-          const style = /** @type {HTMLLinkElement} */ (
-            document.querySelector('link[rel="stylesheet"][href="style.css"]')
-          );
-          if (style.sheet) resolve();
-          style.addEventListener("load", resolve);
-          style.addEventListener("error", resolve);
-        })
-    )
-    .then(() => {
-      show();
-      fetched(`${program}.wasm`).catch(() => {});
-      for (const file of [...site.modules, "addon-fit.mjs", `${program}.js`]) {
-        document.head.append(
-          Object.assign(document.createElement("link"), { rel: "modulepreload", href: file })
-        );
-      }
-      const terminalStyle = Object.assign(document.createElement("link"), {
-        rel: "stylesheet",
-        href: "xterm.css",
-      });
-      styled = new Promise((resolve, reject) => {
-        terminalStyle.addEventListener("load", resolve);
-        terminalStyle.addEventListener("error", () => reject(new Error("the terminal's style did not load")));
-      });
-      styled.catch(() => {}); // page.js takes the failure when it asks
-      document.head.append(terminalStyle);
-      const page = document.createElement("script");
-      page.type = "module";
-      page.src = "page.js";
-      page.addEventListener("error", () => cannotStart(site.modules, "its page did not load"));
-      document.head.append(page);
-    });
+  // What the first menu needs, asked for at once, from here in the head:
+  // the program's code, compiled as it comes, and the page's modules; the
+  // page's code runs once the page is parsed. The terminal's code (xterm.js,
+  // most of the bytes) is the page's to ask for once these have come: on a
+  // slow network it would share it with them, and until it comes a stand-in
+  // shows the program's menu and keeps what is typed.
+  compiled(`${program}.wasm`).catch(() => {});
+  for (const file of [...site.modules, `${program}.js`]) preload(file);
+  parsed.then(() => {
+    show();
+    const page = document.createElement("script");
+    page.type = "module";
+    page.src = "page.js";
+    page.addEventListener("error", () => cannotStart(site.modules, "its page did not load"));
+    document.head.append(page);
+  });
 })();

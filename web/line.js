@@ -18,13 +18,19 @@ const TYPED = "\x1b[96m"; // bright cyan
 const PLAIN = "\x1b[39m";
 const HISTORY = 1000; // lines kept for Up and Down
 
-const graphemes =
-  typeof Intl.Segmenter === "function" ? new Intl.Segmenter(undefined, { granularity: "grapheme" }) : null;
+// Made the first time a line is edited, not as the page starts: making it
+// loads the browser's tables of characters.
+/** @type {Intl.Segmenter | null | undefined} */
+let segmenter;
+const graphemes = () =>
+  (segmenter ??=
+    typeof Intl.Segmenter === "function" ? new Intl.Segmenter(undefined, { granularity: "grapheme" }) : null);
 
 // Where the character before offset at starts, and where the one at it ends.
 function before(text, at) {
   if (at === 0) return 0;
-  if (graphemes) return /** @type {Intl.SegmentData} */ (graphemes.segment(text).containing(at - 1)).index;
+  const segments = graphemes();
+  if (segments) return /** @type {Intl.SegmentData} */ (segments.segment(text).containing(at - 1)).index;
   return (
     at - (at >= 2 && /[\udc00-\udfff]/.test(text[at - 1]) && /[\ud800-\udbff]/.test(text[at - 2]) ? 2 : 1)
   );
@@ -32,8 +38,9 @@ function before(text, at) {
 
 function after(text, at) {
   if (at === text.length) return at;
-  if (graphemes) {
-    const { index, segment } = /** @type {Intl.SegmentData} */ (graphemes.segment(text).containing(at));
+  const segments = graphemes();
+  if (segments) {
+    const { index, segment } = /** @type {Intl.SegmentData} */ (segments.segment(text).containing(at));
     return index + segment.length;
   }
   return at + (text.codePointAt(at) > 0xffff ? 2 : 1);
@@ -80,8 +87,6 @@ const SPECIAL = /[\x1b\r\n\x7f\b\x04\x03]/g;
 /** @typedef {{ marker: IMarker | undefined, x: number }} Start where a line starts */
 
 export class LineEditor {
-  /** @type {Terminal} */
-  #terminal;
   /** @type {Screen} */
   #screen;
   #hand;
@@ -101,18 +106,22 @@ export class LineEditor {
   #recalled = 0; // the line of the history shown; its length: the line being typed
   #draft = "";
 
-  // hand(text): the program is handed text, or with null the end of input;
-  // interrupt(): Ctrl-C.
+  // screen: the queue of writes to the terminal, which the editor reads
+  // only in its steps, once the terminal is there. hand(text): the program
+  // is handed text, or with null the end of input; interrupt(): Ctrl-C.
   /**
-   * @param {Terminal} terminal
    * @param {Screen} screen
    * @param {{ hand: (text: string | null) => void, interrupt: () => void }} parts
    */
-  constructor(terminal, screen, { hand, interrupt }) {
-    this.#terminal = terminal;
+  constructor(screen, { hand, interrupt }) {
     this.#screen = screen;
     this.#hand = hand;
     this.#interrupt = interrupt;
+  }
+
+  /** @returns {Terminal} */
+  get #terminal() {
+    return this.#screen.terminal;
   }
 
   // The line being typed, not yet handed over.

@@ -1,5 +1,5 @@
 // What the page loads, apart from what index.html's inline script fetches
-// itself (boot, its window.boot, hands over what it fetched): whether
+// itself (boot, its window.boot, hands over what it compiled): whether
 // there is a program of the name asked for, the terminal's code, the
 // program's module (its JavaScript, and its WebAssembly compiled), the
 // terminal's addon for wide characters, and the picture's code, which
@@ -24,10 +24,12 @@ export async function programExists({ site, program }) {
 }
 
 // xterm.js's Terminal and FitAddon, once the terminal's style has come.
+// The page asks for them once the program's code is here: until then they
+// would share a slow network with what the first menu needs.
 /** @param {Boot} boot */
 export async function terminalCode(boot) {
   const [{ Terminal }, { FitAddon }] = await Promise.all([
-    boot.fetched("xterm.mjs").then(() => import("./xterm.mjs")),
+    import("./xterm.mjs"),
     import("./addon-fit.mjs"),
     boot.styled(),
   ]);
@@ -36,30 +38,17 @@ export async function terminalCode(boot) {
 
 // The program's module: factory, the function that makes it, and its
 // code, compiled (module), with its bytes, where the source of its writes
-// is looked up. The inline script fetches the code for the site's
-// programs; the tests' copies are fetched here.
+// is looked up. The inline script has asked for the site's programs'
+// code at once; the tests' copies are asked for here.
 /**
  * @param {Boot} boot
  * @returns {Promise<{ factory: ModuleFactory, bytes: Uint8Array, module: WebAssembly.Module }>}
  */
-export async function programCode({ site, program, fetched }) {
-  const code = async () => {
-    const { bytes } = site.programs.some(({ name }) => name === program)
-      ? await fetched(`${program}.wasm`)
-      : {
-          bytes: new Uint8Array(
-            await (
-              await fetch(`./${program}.wasm`).then((response) => {
-                if (!response.ok)
-                  throw new Error(`${program}.wasm: ${response.status} ${response.statusText}`);
-                return response;
-              })
-            ).arrayBuffer()
-          ),
-        };
-    return { bytes, module: await WebAssembly.compile(bytes) };
-  };
-  const [{ default: factory }, { bytes, module }] = await Promise.all([import(`./${program}.js`), code()]);
+export async function programCode({ program, compiled }) {
+  const [{ default: factory }, { bytes, module }] = await Promise.all([
+    import(`./${program}.js`),
+    compiled(`${program}.wasm`),
+  ]);
   return { factory, bytes, module };
 }
 

@@ -1,7 +1,8 @@
 // The page: one of the programs, compiled to WebAssembly, run behind a
 // terminal, with the picture of its list beside it. This module makes the
 // page's parts and wires them together, and does nothing else: the
-// elements are named in parts.js; the terminal is terminal.js's, each run
+// elements are named in parts.js; the terminal is terminal.js's (and,
+// until its code has come after the program's, standin.js's), each run
 // (with its line editor, its session and the picture's following of it)
 // runner.js's, the status line status.js's, the session's controls
 // controls.js's, the lines of a shared link or a file replay.js's, a
@@ -9,7 +10,6 @@
 // loader.js's: the picture's code comes once the program's has.
 import { SessionControls, keeping } from "./controls.js";
 import { connectFrame } from "./frame.js";
-import { LineEditor } from "./line.js";
 import {
   PictureCode,
   keepForOffline,
@@ -28,6 +28,7 @@ import { Screen } from "./screen.js";
 import { TooLong, linesOf, unpacked } from "./session.js";
 import { Sight } from "./sight.js";
 import { Sources } from "./source.js";
+import { StandIn } from "./standin.js";
 import { Note, Status } from "./status.js";
 import { PageTerminal, touchKeys } from "./terminal.js";
 import { Views } from "./views.js";
@@ -69,26 +70,23 @@ const frame = connectFrame(
 const guessesCursor = listed?.cursor ?? true;
 
 async function begin() {
-  const early = []; // lines typed before the program is ready, handed over in order once it is
-  const terminal = new PageTerminal(await terminalCode(boot), parts.terminal, {
-    window,
-    copy,
-    typed: (data) => (current ? current.typed(data) : waiting.feed(data)),
-    resized: () => (current?.editor ?? waiting).refresh(),
-  });
-  const { xterm } = terminal;
-  focusTerminal = () => xterm.focus();
+  // Until the terminal is here, its stand-in shows what the program writes
+  // and keeps what is typed.
+  const standIn = new StandIn(parts.standIn);
+  const screen = new Screen((data) => standIn.write(data));
+  /** @type {import("./xterm.mjs").Terminal | null} */
+  let xterm = null;
+  focusTerminal = () => (xterm ? xterm.focus() : standIn.focus());
   // Where the focus goes once what had it has gone (Start again hidden, the
   // guess's form closed, a replay's button disabled): to the guess, where
-  // one waits, else to the terminal; in a frame, only where the frame has
-  // the focus.
+  // one waits, else to the terminal (or its stand-in); in a frame, only
+  // where the frame has the focus.
   const refocus = () => {
     if (embedded && !document.hasFocus()) return;
     if (guess?.open) guess.focus();
-    else xterm.focus();
+    else if (xterm) xterm.focus();
+    else standIn.focus();
   };
-  const screen = new Screen(xterm);
-  const waiting = new LineEditor(xterm, screen, { hand: (text) => early.push(text), interrupt: () => {} });
   const log = new Log(parts.said);
   const sources = new Sources(program, listed?.sources ?? []);
   const later = new PictureCode(boot);
@@ -120,7 +118,6 @@ async function begin() {
       );
     }
   );
-  wideCharacters(xterm);
 
   let running = false; // whether a run has started: until then there is nothing to copy or save
   const on = {
@@ -156,17 +153,17 @@ async function begin() {
       replay.stop("the program started again");
       current.dispose();
       screen.then((done) => {
-        xterm.reset();
+        screen.terminal.reset();
         done();
       });
     }
     status.starting();
-    current = new Runner({ program, ...code }, { terminal: xterm, screen, log, sources, later, on });
+    if (!screen.attached) standIn.clear();
+    current = new Runner({ program, ...code }, { screen, log, sources, later, on });
     if (follow) current.follow(follow);
     frame.restart();
     window.run = current.record;
     refocus();
-    for (const text of early.splice(0)) current.hand(text);
   }
   const controls = new SessionControls(parts.session, {
     window,
@@ -181,6 +178,45 @@ async function begin() {
     },
   });
 
+  // A shared session in the address: run its lines one at a time.
+  const fragment = new URLSearchParams(location.hash.slice(1)).get("lines");
+  start();
+  if (fragment !== null) {
+    try {
+      replay.start(linesOf(await unpacked(fragment)), "A shared session");
+    } catch (error) {
+      note.say(
+        error instanceof TooLong
+          ? `The link's session is too long to run: ${error.message}. The program starts without it.`
+          : "The link is damaged: its session could not be unpacked. The program starts without it."
+      );
+    }
+  }
+  touchKeys(
+    parts.keys,
+    () => (xterm ? xterm.focus() : standIn.focus()),
+    (keys) => runNow().feed(keys)
+  );
+  parts.again.addEventListener("click", start);
+
+  // The terminal, asked for now that the program's code is here: the
+  // stand-in makes way for it, and what was typed there goes in as typed.
+  for (const file of site.later) boot.preload(file);
+  const terminalKit = await terminalCode(boot);
+  const { keys, focused } = standIn.leave();
+  const terminal = new PageTerminal(terminalKit, parts.terminal, {
+    window,
+    copy,
+    typed: (data) => runNow().typed(data),
+    resized: () => runNow().editor.refresh(),
+  });
+  xterm = terminal.xterm;
+  screen.attach(xterm);
+  wideCharacters(xterm);
+  if (focused) xterm.focus();
+  if (keys !== "") runNow().typed(keys);
+  // The picture's code, fetched beside the terminal's, and brought in once
+  // the terminal is up: a page that cannot start draws no picture.
   later.bring(
     ({ Picture }, { Guess }, { Following }) => {
       const made = new Picture(program, parts.picture, { download });
@@ -199,22 +235,6 @@ async function begin() {
     },
     (sentence) => note.offer(sentence, "Retry", reload)
   );
-  // A shared session in the address: run its lines one at a time.
-  const fragment = new URLSearchParams(location.hash.slice(1)).get("lines");
-  start();
-  if (fragment !== null) {
-    try {
-      replay.start(linesOf(await unpacked(fragment)), "A shared session");
-    } catch (error) {
-      note.say(
-        error instanceof TooLong
-          ? `The link's session is too long to run: ${error.message}. The program starts without it.`
-          : "The link is damaged: its session could not be unpacked. The program starts without it."
-      );
-    }
-  }
-  touchKeys(parts.keys, xterm, (keys) => runNow().feed(keys));
-  parts.again.addEventListener("click", start);
 }
 
 if (await programExists(boot)) {

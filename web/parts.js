@@ -13,6 +13,7 @@ export function partsOf(document) {
     note: part("note"),
     embed: { name: part("embed-name"), full: part("full-page") },
     terminal: part("terminal"),
+    standIn: { holder: part("standin"), output: part("standin-output"), typed: part("standin-typed") },
     keys: [...document.querySelectorAll(".keys button")], // Ctrl-C and Ctrl-D, each with its data-key
     said: part("said"),
     working: {

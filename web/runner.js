@@ -23,17 +23,17 @@ export class Runner {
   #following = null;
   #hand;
 
-  // code: the program's module (loader.js); terminal and screen: the
-  // terminal (xterm.js) and its queue (screen.js); log: what a screen
+  // code: the program's module (loader.js); screen: the queue of writes to
+  // the terminal (screen.js), which may come later; log: what a screen
   // reader hears (log.js), which starts afresh; sources: the program's
   // source lines; later: the picture's code (loader.js), which what is
   // handed to the program waits for. on: the rest of the page's part:
   // started(), waiting(), ended(status), failed(error).
   /**
    * @param {{ program: string, factory: ModuleFactory, module: WebAssembly.Module }} code
-   * @param {{ terminal: any, screen: any, log: any, sources: any, later: any, on: any }} page
+   * @param {{ screen: any, log: any, sources: any, later: any, on: any }} page
    */
-  constructor({ program, factory, module }, { terminal, screen, log, sources, later, on }) {
+  constructor({ program, factory, module }, { screen, log, sources, later, on }) {
     log.clear();
     const run = new Run({
       program,
@@ -74,7 +74,7 @@ export class Runner {
       }
       later.after(() => run.hand(bytes));
     };
-    this.#editor = new LineEditor(terminal, screen, {
+    this.#editor = new LineEditor(screen, {
       hand: this.#hand,
       interrupt: () => {
         this.#session.interrupted();

@@ -8,7 +8,9 @@
 // The page is given the list, with each file's size, in a data block of
 // index.html, and its boot script (boot.js) inline, made small, where
 // index.html's <script src="boot.js"> stands, with the hash of that one
-// inline script in its Content-Security-Policy; index.html's program menu
+// inline script in its Content-Security-Policy; the files of the page
+// listed as inline (its style sheet) go inside index.html where it links to
+// them, so that the first words on the screen come with the page alone; index.html's program menu
 // is written from programs.json. The service worker is given every file,
 // and a version that changes with any of them. A file of the page that is
 // not beside site.json is one the build makes, in MADE_DIR (the page's
@@ -63,7 +65,7 @@ const write = async (from, name) => {
 const sizes = {};
 await Promise.all([
   ...Object.keys(site.page)
-    .filter((file) => file !== "index.html")
+    .filter((file) => file !== "index.html" && site.page[file] !== "inline")
     .map(async (name) => {
       sizes[name] = await write(pageFile(name), name);
     }),
@@ -100,6 +102,12 @@ page = page.replace("<!-- the site's files -->", data);
 const marker = /^( *)<!-- the programs -->$/m;
 if (!marker.test(page)) throw new Error("index.html has no place for the program menu");
 page = page.replace(marker, (_, indent) => menu(indent));
+for (const file of coming("inline")) {
+  const link = `<link rel="stylesheet" href="${file}">`;
+  if (!page.includes(link)) throw new Error(`index.html has no ${link}`);
+  const style = readFileSync(path.join(source, file), "utf8").replaceAll("</", "<\\/");
+  page = page.replace(link, () => `<style>\n${style}</style>`);
+}
 const booting = '<script src="boot.js"></script>';
 if (!page.includes(booting)) throw new Error(`index.html has no ${booting}`);
 const first = await small(readFileSync(path.join(source, "boot.js"), "utf8"), false);

@@ -112,12 +112,13 @@ export class PageTerminal {
 }
 
 // The buttons that stand in for Ctrl-C and Ctrl-D (their data-key): each
-// puts the focus back on the terminal and types its key, with feed(keys).
-export function touchKeys(buttons, terminal, feed) {
+// puts the focus back on the terminal (focus()) and types its key, with
+// feed(keys).
+export function touchKeys(buttons, focus, feed) {
   const keys = { "ctrl-c": "\x03", "ctrl-d": "\x04" };
   for (const button of buttons) {
     button.addEventListener("click", () => {
-      terminal.focus();
+      focus();
       feed(keys[button.dataset.key]);
     });
   }

@@ -27,8 +27,8 @@
  */
 
 /**
- * A file fetched by the boot script: its bytes and its Content-Type.
- * @typedef {{ bytes: Uint8Array, type: string }} Fetched
+ * A program's WebAssembly as the boot script has it: its bytes, and compiled.
+ * @typedef {{ bytes: Uint8Array, module: WebAssembly.Module }} Compiled
  */
 
 /**
@@ -38,9 +38,10 @@
  * @property {string} program the program named by the address
  * @property {boolean} embedded whether the page is asked to fit a frame
  * @property {string | null} origin the origin of the page around it that may hear of the run
- * @property {(file: string) => Promise<Fetched>} fetched
+ * @property {(file: string) => Promise<Compiled>} compiled a program's WebAssembly, compiled as it streams in
+ * @property {(file: string) => void} preload fetches a module ahead of its import
  * @property {() => Promise<void>} unknown says that no program has the name asked for, and names those there are
- * @property {() => Promise<unknown>} styled that the terminal's style sheet has loaded
+ * @property {() => Promise<unknown>} styled asks for the terminal's style sheet, and that it has loaded
  * @property {() => void} loaded that the page is up
  * @property {(files: string[]) => Promise<string | null>} whyNot why the first of the files that cannot be used fails
  * @property {(files: string[], failure?: string) => Promise<void>} cannotStart

@@ -29,7 +29,8 @@ const TYPES = {
 // linkedlist/LinkedList.cpp (the source shown beside the steps), and /hosted/site is
 // the page at a folder's address without its slash. And hosts that are
 // slow: /slow-wasm/ holds back the program's .wasm until /slow-wasm/release
-// is asked for, /slow-picture/ picture.js until /slow-picture/release.
+// is asked for, /slow-picture/ picture.js until /slow-picture/release, and
+// /slow-terminal/ xterm.mjs until /slow-terminal/release.
 const HOSTS = {
   "wrong-type": { types: { ".js": "application/octet-stream", ".mjs": "application/octet-stream" } },
   "without-xterm": { missing: "xterm.mjs" },
@@ -40,6 +41,7 @@ const HOSTS = {
   "hosted": { folder: "site" },
   "slow-wasm": { hold: /\.wasm$/ },
   "slow-picture": { hold: /^picture\.js$/ },
+  "slow-terminal": { hold: /^xterm\.mjs$/ },
 };
 
 // Serves the files of the folders, the first that has a name winning, on a

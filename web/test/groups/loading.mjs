@@ -1,9 +1,28 @@
 // The page while it loads and where it cannot start: the words it says,
 // and what it offers.
+import { spawn } from "node:child_process";
+import { readFileSync, statSync } from "node:fs";
+import http from "node:http";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { TABLE } from "../contract.mjs";
 import { ended, runOf, settled, until } from "../harness.mjs";
+
+// A file as a browser that takes gzip gets it: its headers, and its size
+// as it came.
+function got(url) {
+  return new Promise((resolve, reject) => {
+    http
+      .get(url, { headers: { "Accept-Encoding": "gzip, deflate, br" } }, (response) => {
+        let size = 0;
+        response.on("data", (chunk) => {
+          size += chunk.length;
+        });
+        response.on("end", () => resolve({ headers: response.headers, size }));
+      })
+      .on("error", reject);
+  });
+}
 
 export default async function loading(t) {
   await t.check(
@@ -147,24 +166,134 @@ export default async function loading(t) {
     }
   });
 
-  await t.check("a-line-typed-before-the-program-is-ready", async (faults, open) => {
-    // The terminal is up before the program's code has come: what is typed
-    // meanwhile is handed over, in order, once it has.
+  await t.check("lines-typed-before-the-terminal-is-here", async (faults, open) => {
+    // Until xterm.js is here a stand-in takes what is typed: before the
+    // program's code has come, and after, with the program's menu on it.
+    // Once the terminal is up, the lines typed there are handed over in
+    // order, and the line not yet ended is left to finish in the terminal,
+    // which has the focus.
+    const prompt = t.model("linkedlist", "").output.toString("latin1").trim().split("\n").at(-1).trim();
+    const cases = [
+      ["slow-wasm", "before the program's code", () => document.getElementById("standin-typed") !== null],
+      [
+        "slow-terminal",
+        "with the menu on it",
+        (menu) => document.getElementById("standin-output")?.textContent.includes(menu),
+      ],
+    ];
+    for (const [host, when, ready] of cases) {
+      const page = await open();
+      await page.goto(`${t.address}${host}/?program=linkedlist`);
+      await until(page, ready, prompt, `the stand-in, ${when}`);
+      for (const line of ["e 5", "t"]) {
+        await page.keyboard.type(line);
+        await page.keyboard.press("Enter");
+      }
+      await page.keyboard.type("s 7");
+      const early = await page.evaluate(() => ({
+        terminal: document.querySelector(".xterm") !== null,
+        typed: document.getElementById("standin-typed").value,
+      }));
+      if (early.terminal) faults.push(`${when}: the terminal should not be up yet`);
+      if (early.typed !== "e 5\nt\ns 7")
+        faults.push(`${when}: the stand-in should show what was typed: ${JSON.stringify(early.typed)}`);
+      await page.evaluate((held) => fetch(`/${held}/release`), host);
+      await settled(page);
+      await until(
+        page,
+        () => document.querySelector(".xterm-rows")?.textContent.includes("s 7"),
+        null,
+        `${when}: the line not ended, in the terminal`
+      );
+      await page.keyboard.type("0");
+      await page.keyboard.press("Enter");
+      await page.keyboard.press("Control+D");
+      await ended(page);
+      for (const fault of t.asModelSays(await runOf(page), "linkedlist", "e 5\nt\ns 70\n"))
+        faults.push(`${when}: ${fault}`);
+    }
+  });
+
+  await t.check("each-file-fetched-once", async (faults, open) => {
+    // With the browser's cache off, the page asks for each file once, from
+    // its opening to the program's first wait with the picture drawn, the
+    // source beside the writes and the service worker up.
     const page = await open();
-    await page.goto(`${t.address}slow-wasm/?program=linkedlist`);
-    await until(page, () => document.querySelector(".xterm-helper-textarea") !== null, null, "the terminal");
-    await page.focus(".xterm-helper-textarea");
-    await page.keyboard.type("e 5");
-    await page.keyboard.press("Enter");
-    await page.keyboard.type("t");
-    await page.keyboard.press("Enter");
-    if (await page.evaluate(() => window.run !== undefined))
-      faults.push("the program should not have started yet");
-    await page.evaluate(() => fetch("/slow-wasm/release"));
+    const session = await page.context().newCDPSession(page);
+    await session.send("Network.enable");
+    await session.send("Network.setCacheDisabled", { cacheDisabled: true });
+    const asked = [];
+    session.on("Network.requestWillBeSent", ({ request }) => asked.push(new URL(request.url).pathname));
+    await page.goto(`${t.address}?program=linkedlist`);
     await settled(page);
-    await page.keyboard.press("Control+D");
-    await ended(page);
-    faults.push(...t.asModelSays(await runOf(page), "linkedlist", "e 5\nt\n"));
+    await until(
+      page,
+      async () =>
+        document.querySelector("#picture svg") !== null &&
+        performance.getEntriesByType("resource").some(({ name }) => name.endsWith(".cpp")) &&
+        Boolean((await navigator.serviceWorker.getRegistration())?.active),
+      null,
+      "the picture, the source and the service worker"
+    );
+    const twice = [...new Set(asked.filter((file, i) => asked.indexOf(file) !== i))];
+    if (twice.length > 0)
+      faults.push(`each file should be fetched once: ${twice.join(", ")} came more than once`);
+    for (const file of ["/xterm.mjs", "/linkedlist.wasm", "/page.js", "/picture.js"])
+      if (!asked.includes(file)) faults.push(`${file} should have been fetched: ${asked.join(" ")}`);
+  });
+
+  await t.check("the-readmes-serving-command", async (faults, open) => {
+    // The README's command that serves the site (in "In a browser") serves
+    // it as a host should: each file gzipped to a browser that takes it, with
+    // its type; and the page runs from it.
+    const readme = readFileSync(path.join(t.source, "README.md"), "utf8");
+    const command = /^## In a browser\n+```sh\n([^\n]+)\n```/m.exec(readme)?.[1].split("&&").at(-1).trim();
+    if (!command?.includes(" build/web/site")) {
+      faults.push(`the README should give a command that serves build/web/site: ${command}`);
+      return;
+    }
+    const server = spawn(
+      "sh",
+      ["-c", `exec ${command.replace(" build/web/site", ` '${t.site}'`)} --port 0`],
+      {
+        cwd: t.source,
+        stdio: ["ignore", "pipe", "ignore"],
+      }
+    );
+    try {
+      const address = await new Promise((resolve, reject) => {
+        let said = "";
+        server.stdout.on("data", (data) => {
+          said += data;
+          const found = /http:\/\/\S+?\//.exec(said);
+          if (found) resolve(found[0]);
+        });
+        server.on("exit", (code) => reject(new Error(`${command} ended (${code}): ${said}`)));
+      });
+      const files = [
+        ["", /^text\/html\b/],
+        ["xterm.mjs", /^text\/javascript\b/],
+        ["page.js", /^text\/javascript\b/],
+        ["linkedlist.wasm", /^application\/wasm$/],
+        ["xterm.css", /^text\/css\b/],
+        ["manifest.webmanifest", /^application\/manifest\+json\b/],
+      ];
+      for (const [file, type] of files) {
+        const { headers, size } = await got(`${address}${file}`);
+        const whole = statSync(path.join(t.site, file || "index.html")).size;
+        if (headers["content-encoding"] !== "gzip" || size >= whole)
+          faults.push(
+            `${file || "the page"} should come gzipped: ${headers["content-encoding"]}, ${size} B of ${whole}`
+          );
+        if (!type.test(headers["content-type"] ?? ""))
+          faults.push(`${file || "the page"} should come as ${type.source}, not ${headers["content-type"]}`);
+      }
+      const page = await open();
+      await page.goto(`${address}?program=linkedlist`);
+      if (!(await settled(page))) faults.push("the page served so should run the program");
+    } finally {
+      server.kill();
+    }
   });
 
   await t.check("a-line-typed-before-the-picture-is-here", async (faults, open) => {

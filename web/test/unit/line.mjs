@@ -100,10 +100,11 @@ const drawn = () => new Promise((resolve) => setImmediate(resolve));
 // hands the program.
 async function typing() {
   const terminal = new Terminal();
-  const screen = new Screen(terminal);
+  const screen = new Screen();
+  screen.attach(terminal);
   const handed = [];
   const interrupts = [];
-  const editor = new LineEditor(terminal, screen, {
+  const editor = new LineEditor(screen, {
     hand: (text) => handed.push(text),
     interrupt: () => interrupts.push(editor.typing),
   });
@@ -326,4 +327,32 @@ test("the program's output goes before a line typed ahead, which is drawn again 
   assert.deepEqual(terminal.screen, [PROMPT, "listed", `${PROMPT}abc`]);
   assert.deepEqual([terminal.y, terminal.x], [2, PROMPT.length + 2], "the caret where it was in the line");
   assert.equal(editor.typing, "abc");
+});
+
+test("before the terminal is there, what is written is shown and kept, then drawn on it in order", async () => {
+  const shown = [];
+  const screen = new Screen((data) =>
+    shown.push(typeof data === "string" ? data : new TextDecoder().decode(data))
+  );
+  const handed = [];
+  const editor = new LineEditor(screen, { hand: (text) => handed.push(text), interrupt: () => {} });
+  const read = [];
+  screen.whenBelow(1 << 20, () => read.push("read"));
+  editor.output(new TextEncoder().encode(`menu\r\n${PROMPT}`));
+  editor.feed("ab");
+  editor.feed(LEFT);
+  editor.feed("X\rcd");
+  await drawn();
+  assert.deepEqual(handed, ["aXb\n"], "a line ended is handed at once");
+  assert.ok(shown.join("").startsWith(`menu\r\n${PROMPT}`), "the stand-in is shown the program's output");
+  assert.deepEqual(read, [], "the program reads on only once the terminal is there");
+  const terminal = new Terminal();
+  terminal.write("before\r\n");
+  await drawn();
+  screen.attach(terminal);
+  await drawn();
+  assert.deepEqual(terminal.screen, ["before", "menu", `${PROMPT}aXb`, "cd"]);
+  assert.deepEqual([terminal.y, terminal.x], [3, 2], "the cursor after the line being typed");
+  assert.deepEqual(read, ["read"]);
+  assert.equal(editor.typing, "cd");
 });
