@@ -1,11 +1,12 @@
 // W7: in headless Chromium, the milliseconds from opening the page (the
-// start of its navigation) to the first menu on the screen, round by round
+// start of its navigation) to the first menu on the screen (in the
+// terminal's place, drawn by the stand-in or by xterm.js), round by round
 // beside the same for an empty page from the same server; and on a slow
 // network (400 kbit/s, 400 ms latency) the milliseconds to the first words
-// on the screen, the line that says what loads. Each is read by the page's
-// own clock at the first frame that shows it; and on the same network, from
-// a server that compresses as most hosts do, the milliseconds to the first
-// menu.
+// on the screen, the line that says what loads, and to the first menu from
+// a server that compresses as most hosts do ("slow") and from the README's
+// own serving command, tools/serve.py ("served"). Each is read by the
+// page's own clock at the first frame that shows it.
 // W8: the milliseconds that the picture of the list takes after a command
 // (the snapshot of the program's nodes, and its drawing), as the page
 // times it, for a command a round on lists of 10, 100,000 and 1,000,000.
@@ -24,7 +25,7 @@
 // (e 11 to e 21, then c 950 times on the 21 nodes); and, beside them, on
 // the step of i on a list of 100,000 nodes.
 // Prints {"menu": [...], "empty": [...], "words": [...], "slow": [...],
-// "picture": {"10": [...], "100000": [...], "1000000": [...]},
+// "served": [...], "picture": {"10": [...], "100000": [...], "1000000": [...]},
 // "steps": {"e on 10": {"traced": [...], "untraced": [...]}, ...},
 // "presses": {"10 nodes": {"frame": {"ArrowUp": [...], ...}, "handled":
 // {...}}, "100,000 events": {...}, "i on 100,000 nodes": {...}}}; handled
@@ -34,6 +35,7 @@
 //   serves the site and starts Chromium; PROMPT is linkedlist's command
 //   prompt, which shows the first menu is on the screen; FIGURES, such as
 //   W10 or W7,W9, measures those alone (all of them by default)
+import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -51,19 +53,31 @@ const scratch = mkdtempSync(path.join(tmpdir(), "page-"));
 writeFileSync(path.join(scratch, "empty.html"), "<!doctype html><title>empty</title><p>empty</p>");
 const { server, address } = await serve([site, scratch, path.join(test, "modules")]);
 const compressing = await serve([site], { compress: true });
+// The README's serving command, on a free port.
+const served = spawn(
+  "python3",
+  [new URL("../tools/serve.py", import.meta.url).pathname, site, "--port", "0"],
+  {
+    stdio: ["ignore", "pipe", "ignore"],
+  }
+);
+const servedAddress = await new Promise((resolve, reject) => {
+  served.stdout.on("data", (data) => {
+    const found = /http:\/\/\S+\//.exec(String(data));
+    if (found) resolve(found[0]);
+  });
+  served.on("exit", () => reject(new Error("tools/serve.py did not start")));
+});
 const browser = await launch();
 const SLOW = { offline: false, latency: 400, downloadThroughput: 50_000, uploadThroughput: 50_000 };
-const times = { menu: [], empty: [], words: [], slow: [] };
+const times = only("W7") ? { menu: [], empty: [], words: [], slow: [], served: [] } : {};
+// The first menu, where the terminal is.
+const menuShown = (text) =>
+  document.getElementById("terminal")?.textContent.includes(text) && performance.now();
 try {
   for (let round = 0; round < (only("W7") ? rounds : 0); round += 1) {
     for (const [name, url, shown, network, arg] of [
-      [
-        "menu",
-        `${address}?program=linkedlist`,
-        (text) => document.querySelector(".xterm-rows")?.textContent.includes(text) && performance.now(),
-        null,
-        prompt,
-      ],
+      ["menu", `${address}?program=linkedlist`, menuShown, null, prompt],
       [
         "empty",
         `${address}empty.html`,
@@ -75,13 +89,8 @@ try {
         () => document.getElementById("status")?.textContent === "Loading linkedlist…" && performance.now(),
         SLOW,
       ],
-      [
-        "slow",
-        `${compressing.address}?program=linkedlist`,
-        (text) => document.querySelector(".xterm-rows")?.textContent.includes(text) && performance.now(),
-        SLOW,
-        prompt,
-      ],
+      ["slow", `${compressing.address}?program=linkedlist`, menuShown, SLOW, prompt],
+      ["served", `${servedAddress}?program=linkedlist`, menuShown, SLOW, prompt],
     ]) {
       const page = await browser.newPage();
       if (network) {
@@ -281,6 +290,7 @@ try {
   await browser.close();
   server.close();
   compressing.server.close();
+  served.kill();
   rmSync(scratch, { recursive: true });
 }
 console.log(JSON.stringify(times));
