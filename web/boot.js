@@ -54,6 +54,12 @@
         bar = loading;
         if (named) status.textContent = `Loading ${program}…`;
         if (embedded) /** @type {HTMLElement} */ (document.querySelector(".embed-hint")).hidden = false;
+        // What is typed goes to the terminal's stand-in at once, as it will
+        // to the terminal; in a frame, only where the frame has the focus.
+        if (named && (!embedded || document.hasFocus()))
+          /** @type {HTMLElement} */ (document.getElementById("standin-typed")).focus({
+            preventScroll: true,
+          });
         resolve({ status, loading });
       },
       { once: true }

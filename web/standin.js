@@ -1,9 +1,10 @@
 // The terminal's stand-in, until xterm.js is here: plain elements of
 // index.html, on the screen with the page's first words, that show what
 // the program writes as plain text and keep what is typed in a text box
-// of their own (one that takes keys before any of the page's code has
-// come). Once the terminal is up, leave() hands over what was typed, as
-// the terminal would have given it, and the stand-in goes.
+// of their own, which the boot script gives the focus (so that it takes
+// keys before any of the page's modules has come). Once the terminal is
+// up, leave() hands over what was typed, as the terminal would have given
+// it, and the stand-in goes.
 
 // What the stand-in shows once text is written after what it shows: line
 // ends as new lines, a carriage return alone back to the start of its
@@ -39,6 +40,7 @@ export class StandIn {
   #parts;
   #decoder = new TextDecoder();
   #shown = "";
+  #scrolling = false;
 
   // parts: the stand-in (holder), where it shows the output (output), and
   // the box typed in (typed).
@@ -53,7 +55,14 @@ export class StandIn {
     const text = typeof data === "string" ? data : this.#decoder.decode(data, { stream: true });
     this.#shown = shownAfter(this.#shown, text);
     this.#parts.output.textContent = this.#shown;
-    this.#parts.holder.scrollTop = this.#parts.holder.scrollHeight;
+    // Kept scrolled to its end, once a frame: reading the height of what is
+    // shown lays the page out.
+    if (this.#scrolling) return;
+    this.#scrolling = true;
+    requestAnimationFrame(() => {
+      this.#scrolling = false;
+      this.#parts.holder.scrollTop = this.#parts.holder.scrollHeight;
+    });
   }
 
   // A new run starts before the terminal is here.
