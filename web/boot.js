@@ -248,13 +248,14 @@
     if (!up) show();
   }).observe({ type: "resource", buffered: true });
   // What the first menu needs, asked for at once, from here in the head:
-  // the program's code, compiled as it comes, and the page's modules; the
-  // page's code runs once the page is parsed. The terminal's code (xterm.js,
-  // most of the bytes) is the page's to ask for once these have come: on a
-  // slow network it would share it with them, and until it comes a stand-in
-  // shows the program's menu and keeps what is typed.
+  // the program's code, compiled as it comes (the page's modules are asked
+  // for by index.html itself, ahead of this script); the page's code runs
+  // once the page is parsed. The terminal's code (xterm.js, most of the
+  // bytes) is the page's to ask for once these have come: on a slow network
+  // it would share it with them, and until it comes a stand-in shows the
+  // program's menu and keeps what is typed.
   compiled(`${program}.wasm`).catch(() => {});
-  for (const file of [...site.modules, `${program}.js`]) preload(file);
+  preload(`${program}.js`);
   parsed.then(() => {
     show();
     const page = document.createElement("script");

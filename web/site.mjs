@@ -10,8 +10,9 @@
 // index.html's <script src="boot.js"> stands, with the hash of that one
 // inline script in its Content-Security-Policy; the files of the page
 // listed as inline (its style sheet) go inside index.html where it links to
-// them, so that the first words on the screen come with the page alone; index.html's program menu
-// is written from programs.json. The service worker is given every file,
+// them, so that the first words on the screen come with the page alone,
+// and the modules the first prompt needs are preloaded from its head;
+// index.html's program menu is written from programs.json. The service worker is given every file,
 // and a version that changes with any of them. A file of the page that is
 // not beside site.json is one the build makes, in MADE_DIR (the page's
 // side of the contract, contract.js).
@@ -108,6 +109,15 @@ for (const file of coming("inline")) {
   const style = readFileSync(path.join(source, file), "utf8").replaceAll("</", "<\\/");
   page = page.replace(link, () => `<style>\n${style}</style>`);
 }
+// The modules the first prompt needs are asked for as the page's first
+// bytes are read, before its boot script runs.
+const preloads = coming("first")
+  .map((file) => `<link rel="modulepreload" href="${file}">`)
+  .join("\n");
+page = page.replace(
+  '<script type="application/json" id="site">',
+  () => `${preloads}\n<script type="application/json" id="site">`
+);
 const booting = '<script src="boot.js"></script>';
 if (!page.includes(booting)) throw new Error(`index.html has no ${booting}`);
 const first = await small(readFileSync(path.join(source, "boot.js"), "utf8"), false);
