@@ -18,8 +18,9 @@ W6  the W1 session through the WASI module on Node, against the native
     program (with --wasi, the wasi build's bin folder).
 W7  in headless Chromium, from opening the page to the first menu on the
     screen, against an empty page from the same server; on a slow network,
-    to the first words on the screen, and from a server that compresses, to
-    the first menu; and the size of the whole site before
+    to the first words on the screen, and from a server that compresses
+    (the test's, and the README's tools/serve.py), to the first menu, each
+    as min/median/max; and the size of the whole site before
     compression (with --site, the web build's site).
 W8  in the same page, the time the picture of the list takes after a
     command (a snapshot of the program's nodes and its drawing), at 100,000
@@ -43,6 +44,11 @@ import sys
 import tempfile
 import termios
 import time
+
+
+def spread(times: list) -> str:
+    """Milliseconds as min/median/max."""
+    return "/".join(f"{t:.0f}" for t in (min(times), statistics.median(times), max(times))) + " ms"
 
 
 def write_session(path: pathlib.Path, commands: str) -> pathlib.Path:
@@ -188,13 +194,13 @@ def main() -> None:
         opened = json.loads(subprocess.run(
             ["node", str(source / "bench/page.mjs"), str(site), str(site.parent / "web/test"),
              str(args.rounds), prompt], capture_output=True, check=True, text=True).stdout)
-        menu, empty = statistics.median(opened["menu"]), statistics.median(opened["empty"])
-        rows.append(("W7 page opened to first menu, Chromium", f"{menu:.0f} ms",
-                     f"empty page {empty:.0f} ms", "", "<= 300 ms"))
-        rows.append(("W7 first words, 400 kbit/s and 400 ms", f"{statistics.median(opened['words']):.0f} ms",
-                     "", "", "<= 1500 ms"))
-        rows.append(("W7 first menu on the same network, compressed", f"{statistics.median(opened['slow']):.0f} ms",
-                     "", "", "<= 4000 ms"))
+        ratios = [a / b for a, b in zip(opened["menu"], opened["empty"])]
+        rows.append(("W7 page opened to first menu, Chromium", spread(opened["menu"]),
+                     f"empty page {spread(opened['empty'])}", f"{statistics.median(ratios):.2f}x", "<= 2x"))
+        rows.append(("W7 first words, 400 kbit/s and 400 ms", spread(opened["words"]), "", "", "<= 1500 ms"))
+        rows.append(("W7 first menu on the same network, compressed", spread(opened["slow"]), "", "",
+                     "<= 3000 ms"))
+        rows.append(("W7 the same, from tools/serve.py", spread(opened["served"]), "", "", "<= 3000 ms"))
         drawn = {int(n): statistics.median(times) for n, times in opened["picture"].items()}
         rows.append(("W8 picture of the list per command, 100,000 nodes", f"{drawn[100_000]:.1f} ms",
                      f"10 nodes {drawn[10]:.1f} ms", "", ""))
