@@ -12,7 +12,9 @@
 // listed as inline (its style sheet) go inside index.html where it links to
 // them, so that the first words on the screen come with the page alone,
 // and the modules the first prompt needs are preloaded from its head;
-// index.html's program menu is written from programs.json. The service worker is given every file,
+// index.html's program menu is written from programs.json. page.js comes
+// with most of the first prompt's modules inside it (bundled(), which
+// uses acorn, terser's parser). The service worker is given every file,
 // and a version that changes with any of them. A file of the page that is
 // not beside site.json is one the build makes, in MADE_DIR (the page's
 // side of the contract, contract.js).
@@ -64,11 +66,19 @@ const write = async (from, name) => {
 };
 
 const sizes = {};
+const bundle = bundled("page.js");
+const inside = new Set(bundle.inside);
 await Promise.all([
   ...Object.keys(site.page)
-    .filter((file) => file !== "index.html" && site.page[file] !== "inline")
+    .filter((file) => file !== "index.html" && site.page[file] !== "inline" && !inside.has(file))
     .map(async (name) => {
-      sizes[name] = await write(pageFile(name), name);
+      if (name !== "page.js") {
+        sizes[name] = await write(pageFile(name), name);
+        return;
+      }
+      const code = await small(bundle.code);
+      writeFileSync(path.join(out, name), code);
+      sizes[name] = Buffer.byteLength(code);
     }),
   ...Object.entries(site.terminal).map(async ([name, from]) => {
     sizes[name] = await write(path.join(modules, from), name);
@@ -90,41 +100,39 @@ for (const [i, { name: program }] of table.entries()) {
 const given = {
   programs: table.map(({ name, cursor }, i) => ({ name, cursor, sources: shown[i] })),
   programName: site["program name"],
-  modules: coming("first"),
+  modules: coming("first").filter((file) => !inside.has(file)),
   later: coming("later"),
   terminal: Object.keys(site.terminal),
   sizes,
 };
 for (const size of [192, 512]) writeFileSync(path.join(out, `icon-${size}.png`), icon(size));
 
-let page = readFileSync(path.join(source, "index.html"), "utf8");
+let html = readFileSync(path.join(source, "index.html"), "utf8");
 const data = JSON.stringify(given).replaceAll("<", "\\u003c");
-page = page.replace("<!-- the site's files -->", data);
+html = html.replace("<!-- the site's files -->", data);
 const marker = /^( *)<!-- the programs -->$/m;
-if (!marker.test(page)) throw new Error("index.html has no place for the program menu");
-page = page.replace(marker, (_, indent) => menu(indent));
+if (!marker.test(html)) throw new Error("index.html has no place for the program menu");
+html = html.replace(marker, (_, indent) => menu(indent));
 for (const file of coming("inline")) {
   const link = `<link rel="stylesheet" href="${file}">`;
-  if (!page.includes(link)) throw new Error(`index.html has no ${link}`);
+  if (!html.includes(link)) throw new Error(`index.html has no ${link}`);
   const style = readFileSync(path.join(source, file), "utf8").replaceAll("</", "<\\/");
-  page = page.replace(link, () => `<style>\n${style}</style>`);
+  html = html.replace(link, () => `<style>\n${style}</style>`);
 }
 // The modules the first prompt needs are asked for as the page's first
 // bytes are read, before its boot script runs.
-const preloads = coming("first")
-  .map((file) => `<link rel="modulepreload" href="${file}">`)
-  .join("\n");
-page = page.replace(
+const preloads = given.modules.map((file) => `<link rel="modulepreload" href="${file}">`).join("\n");
+html = html.replace(
   '<script type="application/json" id="site">',
   () => `${preloads}\n<script type="application/json" id="site">`
 );
 const booting = '<script src="boot.js"></script>';
-if (!page.includes(booting)) throw new Error(`index.html has no ${booting}`);
+if (!html.includes(booting)) throw new Error(`index.html has no ${booting}`);
 const first = await small(readFileSync(path.join(source, "boot.js"), "utf8"), false);
-page = page.replace(booting, () => `<script>${first}</script>`);
+html = html.replace(booting, () => `<script>${first}</script>`);
 const hash = createHash("sha256").update(first, "utf8").digest("base64");
-page = page.replace("'inline-script-hash'", `'sha256-${hash}'`);
-writeFileSync(path.join(out, "index.html"), page);
+html = html.replace("'inline-script-hash'", `'sha256-${hash}'`);
+writeFileSync(path.join(out, "index.html"), html);
 
 // The service worker, with every file of the site and a version made of
 // their contents.
@@ -143,6 +151,107 @@ const worker = readFileSync(path.join(out, "sw.js"), "utf8")
   .replace('"version of the site"', JSON.stringify(version.digest("hex").slice(0, 16)))
   .replace('["files of the site"]', JSON.stringify(["./", ...kept]));
 writeFileSync(path.join(out, "sw.js"), worker);
+
+// page.js as the site serves it: with the modules of the first prompt that
+// no module coming later imports (nor one they import) put inside it, each
+// in a function of its own, so that on a slow network the first menu
+// waits for a handful of files, not two dozen, each a round trip. The
+// modules the later ones import too stay files of their own, imported by
+// page.js as by them, so that each is made once. Gives the code and the
+// modules put inside it.
+function bundled(entry) {
+  const { parse } = createRequire(path.join(modules, "noop.js"))("acorn");
+  const first = new Set(coming("first"));
+  const parsed = new Map();
+  const read = (file) => {
+    if (!parsed.has(file)) {
+      const code = readFileSync(pageFile(file), "utf8");
+      parsed.set(file, { code, tree: parse(code, { ecmaVersion: "latest", sourceType: "module" }) });
+    }
+    return parsed.get(file);
+  };
+  const importsOf = (file) =>
+    read(file)
+      .tree.body.filter((node) => node.type === "ImportDeclaration")
+      .map((node) => node.source.value.replace(/^\.\//, ""));
+  // What the later modules import, and all that imports in turn.
+  const shared = new Set();
+  const share = (file) => {
+    if (shared.has(file) || !first.has(file)) return;
+    shared.add(file);
+    importsOf(file).forEach(share);
+  };
+  for (const file of coming("later")) importsOf(file).forEach(share);
+  // The modules put inside, those they need first.
+  const inside = [];
+  const visiting = new Set();
+  const visit = (file) => {
+    if (inside.includes(file) || shared.has(file) || !first.has(file)) return;
+    if (visiting.has(file)) throw new Error(`${file} imports itself, through others`);
+    visiting.add(file);
+    importsOf(file).forEach(visit);
+    visiting.delete(file);
+    if (file !== entry) inside.push(file);
+  };
+  visit(entry);
+  const name = (file) => `$${file.replace(/\W/g, "_")}`;
+  const top = [];
+  const imported = new Set();
+  // A module's code with its imports taken from where they are, its exports
+  // made plain declarations; and the names it exports.
+  const unmade = (file) => {
+    const { code, tree } = read(file);
+    const edits = [];
+    const exported = [];
+    const taken = [];
+    for (const node of tree.body) {
+      if (node.type === "ImportDeclaration") {
+        const from = node.source.value.replace(/^\.\//, "");
+        const names = node.specifiers.map((specifier) => {
+          if (specifier.type !== "ImportSpecifier")
+            throw new Error(`${file}: only named imports can be put inside page.js`);
+          const {
+            imported: { name: outer },
+            local: { name: local },
+          } = specifier;
+          return outer === local ? local : `${outer}: ${local}`;
+        });
+        if (!inside.includes(from) && !imported.has(from)) {
+          imported.add(from);
+          top.push(`import * as ${name(from)} from "./${from}";`);
+        }
+        if (names.length > 0) taken.push(`const { ${names.join(", ")} } = ${name(from)};`);
+        edits.push([node.start, node.end, ""]);
+      } else if (node.type === "ExportNamedDeclaration" && node.source === null) {
+        if (node.declaration) {
+          const declaration = node.declaration;
+          if (declaration.type === "VariableDeclaration") {
+            for (const { id } of declaration.declarations) {
+              if (id.type !== "Identifier") throw new Error(`${file}: an export that is not a plain name`);
+              exported.push(id.name);
+            }
+          } else exported.push(declaration.id.name);
+          edits.push([node.start, declaration.start, ""]);
+        } else {
+          for (const { local, exported: outer } of node.specifiers)
+            exported.push(local.name === outer.name ? local.name : `${outer.name}: ${local.name}`);
+          edits.push([node.start, node.end, ""]);
+        }
+      } else if (/^Export/.test(node.type)) {
+        throw new Error(`${file}: ${node.type} cannot be put inside page.js`);
+      }
+    }
+    let body = code;
+    for (const [start, end, text] of edits.reverse()) body = body.slice(0, start) + text + body.slice(end);
+    return { body: `${taken.join("\n")}\n${body}`, exported };
+  };
+  const wrapped = inside.map((file) => {
+    const { body, exported } = unmade(file);
+    return `const ${name(file)} = (() => {\n${body}\nreturn { ${exported.join(", ")} };\n})();`;
+  });
+  const { body } = unmade(entry);
+  return { code: [...top, ...wrapped, body].join("\n"), inside };
+}
 
 // The program menu, each line indented so: a link to each program and its
 // sentence, where a word in backquotes is a key to type.
