@@ -194,6 +194,10 @@ function bundled(entry) {
     if (file !== entry) inside.push(file);
   };
   visit(entry);
+  for (const file of [...coming("later"), ...shared]) {
+    const twice = importsOf(file).find((needed) => inside.includes(needed));
+    if (twice) throw new Error(`${twice} would be made twice: put inside page.js, and imported by ${file}`);
+  }
   const name = (file) => `$${file.replace(/\W/g, "_")}`;
   const top = [];
   const imported = new Set();
