@@ -51,7 +51,7 @@ let picture = null; // the picture, once its code has come
 let guess = null; // and the guess
 /** @type {((run: import("./run.js").Run) => import("./following.js").Following) | null} */
 let follow = null; // and the picture's following of a run: follow(run)
-let focusTerminal = () => {}; // once the terminal is made
+let focusTerminal = () => {}; // once the terminal (or its stand-in) is there
 new Working(parts.working.body, parts.working, () => focusTerminal());
 const { panel, stage } = parts.views;
 const sight = new Sight({ panel, stage, ...parts.picture, code: parts.picture.source.code });
@@ -194,7 +194,7 @@ async function begin() {
   }
   touchKeys(
     parts.keys,
-    () => (xterm ? xterm.focus() : standIn.focus()),
+    () => focusTerminal(),
     (keys) => runNow().feed(keys)
   );
   parts.again.addEventListener("click", start);
