@@ -46,7 +46,7 @@ import termios
 import time
 
 
-def spread(times: list) -> str:
+def whole_ms(times: list) -> str:
     """Milliseconds as min/median/max."""
     return "/".join(f"{t:.0f}" for t in (min(times), statistics.median(times), max(times))) + " ms"
 
@@ -195,12 +195,12 @@ def main() -> None:
             ["node", str(source / "bench/page.mjs"), str(site), str(site.parent / "web/test"),
              str(args.rounds), prompt], capture_output=True, check=True, text=True).stdout)
         ratios = [a / b for a, b in zip(opened["menu"], opened["empty"])]
-        rows.append(("W7 page opened to first menu, Chromium", spread(opened["menu"]),
-                     f"empty page {spread(opened['empty'])}", f"{statistics.median(ratios):.2f}x", "<= 2x"))
-        rows.append(("W7 first words, 400 kbit/s and 400 ms", spread(opened["words"]), "", "", "<= 1500 ms"))
-        rows.append(("W7 first menu on the same network, compressed", spread(opened["slow"]), "", "",
+        rows.append(("W7 page opened to first menu, Chromium", whole_ms(opened["menu"]),
+                     f"empty page {whole_ms(opened['empty'])}", f"{statistics.median(ratios):.2f}x", "<= 2x"))
+        rows.append(("W7 first words, 400 kbit/s and 400 ms", whole_ms(opened["words"]), "", "", "<= 1500 ms"))
+        rows.append(("W7 first menu on the same network, compressed", whole_ms(opened["slow"]), "", "",
                      "<= 3000 ms"))
-        rows.append(("W7 the same, from tools/serve.py", spread(opened["served"]), "", "", "<= 3000 ms"))
+        rows.append(("W7 the same, from tools/serve.py", whole_ms(opened["served"]), "", "", "<= 3000 ms"))
         drawn = {int(n): statistics.median(times) for n, times in opened["picture"].items()}
         rows.append(("W8 picture of the list per command, 100,000 nodes", f"{drawn[100_000]:.1f} ms",
                      f"10 nodes {drawn[10]:.1f} ms", "", ""))
