@@ -55,7 +55,7 @@ let focusTerminal = () => {}; // once the terminal (or its stand-in) is there
 new Working(parts.working.body, parts.working, () => focusTerminal());
 const { panel, stage } = parts.views;
 const sight = new Sight({ panel, stage, ...parts.picture, code: parts.picture.source.code });
-new Views(parts.views.panel, parts.views, () => sight.again());
+new Views(parts.views.panel, parts.views.buttons, () => sight.again());
 const handout = new Handout(parts.handout, { window, strip: (width) => picture?.strip(width) ?? null });
 const frame = connectFrame(
   window,

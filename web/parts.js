@@ -25,8 +25,7 @@ export function partsOf(document) {
     views: {
       panel: part("list"),
       stage: document.querySelector("#list .stage"),
-      picture: part("show-picture"),
-      code: part("show-code"),
+      buttons: { picture: part("show-picture"), code: part("show-code"), controls: part("show-controls") },
     },
     handout: { button: part("print-steps"), holder: part("handout") },
     session: {

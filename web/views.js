@@ -1,34 +1,45 @@
-// Where the picture's panel is too short for the picture and the code
-// both, beside the step buttons, a switch shows one or the other: Picture
-// or Code. The panel carries the choice as data-view, which the style
-// sheet reads; on a panel tall enough for both the switch is not shown.
+// Where the picture's panel is too short for all it holds, beside the step
+// buttons, a switch shows one part of it: the Picture, the Code, or the
+// Controls (the command's own steps, every one of them, where a short
+// panel keeps only a few). The panel carries the choice as data-view,
+// which the style sheet reads; on a panel tall enough for all of them the
+// switch is not shown, and where it is tall enough for the picture and
+// the code both, the switch has no Code. Where it is shown, the switch
+// offers only what is not shown: a button pressed gives way, and the
+// focus it had goes to the button of what was shown before.
+
+/** @typedef {"picture" | "code" | "controls"} View */
 
 export class Views {
   #panel;
   #buttons;
   #shown;
 
-  // panel: the picture's panel; picture and code: the switch's buttons;
-  // shown(): what is shown has changed.
+  // panel: the picture's panel; picture, code and controls: the switch's
+  // buttons; shown(): what is shown has changed.
   /**
    * @param {HTMLElement} panel
-   * @param {{ picture: HTMLButtonElement, code: HTMLButtonElement }} buttons
+   * @param {Record<View, HTMLButtonElement>} buttons
    * @param {() => void} shown
    */
   constructor(panel, buttons, shown) {
     this.#panel = panel;
     this.#buttons = buttons;
     this.#shown = shown;
-    buttons.picture.addEventListener("click", () => this.show("picture"));
-    buttons.code.addEventListener("click", () => this.show("code"));
+    for (const view of /** @type {View[]} */ (Object.keys(buttons)))
+      buttons[view].addEventListener("click", () => this.show(view));
     this.show("picture");
   }
 
-  /** @param {"picture" | "code"} view */
+  /** @param {View} view */
   show(view) {
+    const before = /** @type {View | undefined} */ (this.#panel.dataset.view);
     this.#panel.dataset.view = view;
-    this.#buttons.picture.setAttribute("aria-pressed", String(view === "picture"));
-    this.#buttons.code.setAttribute("aria-pressed", String(view === "code"));
+    for (const [each, button] of Object.entries(this.#buttons))
+      button.setAttribute("aria-pressed", String(each === view));
+    const pressed = this.#buttons[view];
+    if (before && before !== view && pressed.ownerDocument.activeElement === pressed)
+      this.#buttons[before].focus();
     this.#shown();
   }
 }

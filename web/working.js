@@ -5,8 +5,10 @@
 //
 // The keyboard moves there at once. A press of a pointer waits for its
 // click: the picture grows only once the button pressed has done its work,
-// so that nothing moves from under a finger or a mouse between press and
-// release.
+// so that nothing moves from under a finger or a mouse before the click
+// lands. On a touch screen the focus a tap gives comes after the finger
+// lifts, just before the click, so the press lasts until its click (or
+// until it is cancelled, or a key is pressed), not until its release.
 //
 // Where the window is too short for both halves, the picture's half hides
 // the terminal while one steps, and shows a button back to it instead:
@@ -17,11 +19,12 @@
 /**
  * @typedef {"terminal" | "picture"} Half
  * @typedef {{ at: Half, pressing: boolean }} State
- * @typedef {{ kind: "press" | "release" | "focus" | "click", half?: Half | null }} Happening
+ * @typedef {{ kind: "press" | "cancel" | "focus" | "click", half?: Half | null }} Happening
  */
 
 // The state after what happened (half: where it happened, null outside
-// both halves).
+// both halves). "cancel" is a press that ends without a click: the
+// pointer cancelled, or a key pressed.
 /**
  * @param {State} state
  * @param {Happening} happening
@@ -29,10 +32,10 @@
  */
 export function next(state, { kind, half = null }) {
   if (kind === "press") return { ...state, pressing: true };
-  if (kind === "release") return { ...state, pressing: false };
-  if (half === null) return state;
+  if (kind === "cancel") return { ...state, pressing: false };
   if (kind === "focus" && state.pressing) return state;
-  return { ...state, at: half };
+  if (half === null) return kind === "click" ? { ...state, pressing: false } : state;
+  return { at: half, pressing: false };
 }
 
 export class Working {
@@ -60,8 +63,8 @@ export class Working {
     const document = body.ownerDocument;
     const on = (kind) => (event) => this.#happen({ kind, half: halfOf(event.target, kind) });
     document.addEventListener("pointerdown", on("press"), true);
-    document.addEventListener("pointerup", on("release"), true);
-    document.addEventListener("pointercancel", on("release"), true);
+    document.addEventListener("pointercancel", on("cancel"), true);
+    document.addEventListener("keydown", on("cancel"), true);
     document.addEventListener("focusin", on("focus"));
     document.addEventListener("click", on("click"));
     back.addEventListener("click", () => {

@@ -75,9 +75,9 @@ const STEPPING = [
 // marks), the line of code marked, the figure, the terminal, the buttons'
 // row and the source panel, the box as seen (null where nothing of it is),
 // and whether all of it is seen; whether the panel's switch is shown, the
+// command's step controls and the switch's Controls as seen, the
 // Terminal button as seen, the cursor's label where it runs past the
-// picture's edge, and
-// what the page has scrolled.
+// picture's edge, and what the page has scrolled.
 function seenWhileStepping(page) {
   return page.evaluate(() => {
     const viewport = visualViewport;
@@ -141,6 +141,13 @@ function seenWhileStepping(page) {
         source: seen(document.querySelector(".source")),
       },
       switch: document.getElementById("show-code").getClientRects().length > 0,
+      controls: Object.fromEntries(
+        ["first-step", "previous-step", "next-step", "last-step", "play"].map((id) => [
+          id,
+          seen(document.getElementById(id)),
+        ])
+      ),
+      toControls: seen(document.getElementById("show-controls")),
       back: seen(document.getElementById("to-terminal")),
       cut: [...document.querySelectorAll("#picture svg .cursor text")]
         .filter((text) => {
@@ -283,6 +290,53 @@ export default async function layout(t) {
       const ring = await ringOf(page);
       if (ring.id !== "figure" || !ring.drawn || ring.cut.length > 0)
         faults.push(`the focused figure should show its ring whole: ${JSON.stringify(ring)}`);
+      // Every control of the command's steps in view, or the switch's
+      // Controls in view and they in view once it is pressed, the step
+      // shown still in view and the focus on the switch, which offers the
+      // Picture in its place; and Next step, pressed there, moves a step.
+      let steps = await seenWhileStepping(page);
+      let switched = false;
+      const unseen = (controls) =>
+        Object.entries(controls)
+          .filter(([, box]) => !box?.whole)
+          .map(([id]) => `#${id}`);
+      if (unseen(steps.controls).length > 0) {
+        if (!steps.toControls?.whole) {
+          faults.push(`${unseen(steps.controls).join(", ")} not in view, and no Controls switch in view`);
+        } else {
+          await press("#show-controls");
+          switched = true;
+          await until(
+            page,
+            () => document.getElementById("next-step").getClientRects().length > 0,
+            null,
+            "the controls shown"
+          ).catch((error) => faults.push(error.message.split("\n")[0]));
+          const focused = await page.evaluate(() => {
+            const element = document.activeElement;
+            return element !== document.body && element.getClientRects().length > 0 ? element.id : null;
+          });
+          if (focused !== "show-picture")
+            faults.push(`with Controls shown, the focus should be on the switch's Picture: ${focused}`);
+          steps = await seenWhileStepping(page);
+          if (unseen(steps.controls).length > 0)
+            faults.push(`with Controls shown, ${unseen(steps.controls).join(", ")} not in view whole`);
+          if (!steps.buttons.write?.whole) faults.push("with Controls shown, #write is not in view whole");
+          if (steps.scrolled !== 0)
+            faults.push(`with Controls shown, the page has scrolled ${steps.scrolled} px`);
+        }
+      }
+      if (steps.controls["next-step"]?.whole) {
+        const before = await page.evaluate(() => document.querySelector(".where").textContent);
+        await press("#next-step");
+        await until(
+          page,
+          (was) => document.querySelector(".where").textContent !== was,
+          before,
+          "a step on, by Next step"
+        ).catch((error) => faults.push(error.message.split("\n")[0]));
+      }
+      if (switched) await press("#show-picture");
       // Where the terminal gave way to the picture, the Terminal button
       // brings it back, the prompt in view and the keys going to it.
       if (!seen.parts.terminal) {

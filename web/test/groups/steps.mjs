@@ -655,9 +655,9 @@ async function stepControls(t) {
     if (idle.play !== "Play" || idle.write !== "4 writes: the command's result")
       faults.push(`a command under reduced motion should not play by itself: ${JSON.stringify(idle)}`);
     // The panel of a phone is short: its controls are Previous and Next
-    // write, Play and the slider. A tap on the picture first: the panel
-    // takes the room for stepping, and its buttons stay where they are.
-    await page.tap("#figure");
+    // write, Play and the slider. The first tap is on a button, as a
+    // person's is: it moves, though the panel then takes the room for
+    // stepping and its buttons move with it.
     for (const write of ["Write 4 of 4", "Write 3 of 4", "Write 2 of 4"]) {
       await page.tap("#previous-write");
       const tapped = await controlsOf(page);

@@ -1,6 +1,7 @@
 // Which half of the work a person is at (working.js): the keyboard's
-// focus moves there at once, a pointer's press waits for its click, and
-// what happens outside both halves changes nothing.
+// focus moves there at once, a pointer's press waits for its click (a
+// tap's focus comes after the finger lifts, before the click), and what
+// happens outside both halves changes nothing.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { next } from "../../working.js";
@@ -21,12 +22,7 @@ const CASES = [
   ["a press: the focus it gives waits", [{ kind: "press" }, { kind: "focus", half: "picture" }], "terminal"],
   [
     "a press: its click moves",
-    [
-      { kind: "press" },
-      { kind: "focus", half: "picture" },
-      { kind: "release" },
-      { kind: "click", half: "picture" },
-    ],
+    [{ kind: "press" }, { kind: "focus", half: "picture" }, { kind: "click", half: "picture" }],
     "picture",
   ],
   [
@@ -46,8 +42,18 @@ const CASES = [
     "picture",
   ],
   [
-    "after the release, the keyboard again",
-    [{ kind: "press" }, { kind: "release" }, { kind: "focus", half: "picture" }],
+    "after the click, the keyboard again",
+    [{ kind: "press" }, { kind: "click", half: "terminal" }, { kind: "focus", half: "picture" }],
+    "picture",
+  ],
+  [
+    "after a click outside both halves, the keyboard again",
+    [{ kind: "press" }, { kind: "click", half: null }, { kind: "focus", half: "picture" }],
+    "picture",
+  ],
+  [
+    "a press cancelled, or a key pressed: the keyboard again",
+    [{ kind: "press" }, { kind: "cancel" }, { kind: "focus", half: "picture" }],
     "picture",
   ],
 ];
