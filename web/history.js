@@ -7,11 +7,13 @@
 // the picture reads its steps, its store and its analysis.
 //
 // A step is what a command did: its number (from 1, the start), its label
-// (what was typed for it), the writes it made (from, up to to), the nodes
-// after the cursor once it was over (after; null where not known) and the
-// lists' heads (head, second). A step is made once and not changed.
+// (what was typed for it), the writes it made (from, up to to), the events
+// of its line trace (linesFrom, up to linesTo: events.js), the nodes after
+// the cursor once it was over (after; null where not known) and the lists'
+// heads (head, second). A step is made once and not changed.
 
 import { Analysis } from "./analysis.js";
+import { LineLog } from "./events.js";
 import { stackOffsets } from "./source.js";
 import { Store } from "./store.js";
 /** @import { Snapshot, Step } from "./types.js" */
@@ -20,25 +22,30 @@ import { Store } from "./store.js";
 // Steps kept to step back through, and writes: past either, the oldest
 // steps go. At least this many of the newest steps stay, unless their
 // writes alone pass the writes kept.
-export const KEPT = Object.freeze({ steps: 1000, writes: 2_000_000, leastSteps: 200 });
+// Events of the line trace: past these, the oldest steps' go first, then
+// the rest of the command's (events.js).
+export const KEPT = Object.freeze({ steps: 1000, writes: 2_000_000, leastSteps: 200, lines: 4_000_000 });
 
 class Steps {
   #store;
+  #lines;
   #label;
   /** @type {Step[]} */
   #steps = [];
-  #open = { from: 0, taken: 0 };
+  #open = { from: 0, taken: 0, lines: 0 };
   #dropped = 0; // steps no longer kept
   #ended = false;
 
-  // store: the writes (store.js); label(from, to): what was typed between
-  // those offsets of the input.
+  // store: the writes (store.js); lines: the line trace (events.js);
+  // label(from, to): what was typed between those offsets of the input.
   /**
    * @param {Store} store
+   * @param {LineLog} lines
    * @param {(from: number, to: number) => string} label
    */
-  constructor(store, label) {
+  constructor(store, lines, label) {
     this.#store = store;
+    this.#lines = lines;
     this.#label = label;
   }
 
@@ -83,7 +90,31 @@ class Steps {
       start: false,
       from: open.from,
       to: end,
+      linesFrom: Math.max(open.lines, this.#lines.first),
+      linesTo: this.#lines.end,
       after,
+      head,
+      second,
+      unfinished: true,
+    };
+  }
+
+  // The command in progress as far as its line trace has gone, whether or
+  // not it has written anything (the line steps read it so), or null if
+  // it has run none of the list's code yet.
+  /** @returns {Step | null} */
+  lines({ head, second }) {
+    const open = this.#open;
+    if (this.#ended || this.#lines.end === open.lines || this.#steps.length === 0) return null;
+    return {
+      number: this.#dropped + this.#steps.length + 1,
+      label: `${this.#label(open.taken, open.taken)} …`,
+      start: false,
+      from: open.from,
+      to: this.#store.end,
+      linesFrom: Math.max(open.lines, this.#lines.first),
+      linesTo: this.#lines.end,
+      after: null,
       head,
       second,
       unfinished: true,
@@ -124,12 +155,26 @@ class Steps {
       start,
       from: open.from,
       to: end,
+      linesFrom: open.lines,
+      linesTo: this.#lines.end,
       after,
       head,
       second,
     });
-    this.#open = { from: end, taken };
+    this.#open = { from: end, taken, lines: this.#lines.end };
     this.#keep();
+  }
+
+  // Lets go of the line trace of the oldest steps, as many as it takes
+  // for needed events more (all but the command in progress's, at most).
+  makeRoom(needed) {
+    const lines = this.#lines;
+    let upTo = lines.first;
+    for (const step of this.#steps) {
+      if (lines.end - upTo + needed <= lines.most) break;
+      upTo = step.linesTo;
+    }
+    lines.drop(Math.min(upTo, this.#open.lines));
   }
 
   // Drops the oldest steps where too many are kept, and their writes.
@@ -149,11 +194,14 @@ class Steps {
     steps.splice(0, drop);
     this.#dropped += drop;
     this.#store.drop(steps[0].from);
+    this.#lines.drop(steps[0].linesFrom);
   }
 }
 
 export class History {
   #store = new Store();
+  /** @type {LineLog} */
+  #lines;
   #steps;
   #analysis = new Analysis(this.#store);
   /** @type {import("./store.js").Rover | null} */
@@ -168,7 +216,8 @@ export class History {
   // label(from, to): what was typed between those offsets of the input.
   /** @param {(from: number, to: number) => string} label */
   constructor(label) {
-    this.#steps = new Steps(this.#store, label);
+    this.#lines = new LineLog(KEPT.lines, (needed) => this.#steps.makeRoom(needed));
+    this.#steps = new Steps(this.#store, this.#lines, label);
   }
 
   get store() {
@@ -182,6 +231,11 @@ export class History {
   shown(at) {
     this.#shown ??= this.#store.rover(at);
     return this.#shown.moveTo(at);
+  }
+
+  // The line trace kept (events.js).
+  get lines() {
+    return this.#lines;
   }
 
   get analysis() {
@@ -280,6 +334,11 @@ export class History {
    */
   inProgress(taken, after) {
     return this.#steps.inProgress(taken, after, this.#heads());
+  }
+
+  // The command in progress as far as its line trace has gone (Steps.lines).
+  linesInProgress() {
+    return this.#steps.lines(this.#heads());
   }
 
   // The program has ended: the command in progress is over.

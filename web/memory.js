@@ -9,7 +9,8 @@
 // notes of the writes a command makes to nodes, in blocks (readNotes hands
 // each to the history), traceSite(site) before the first write it notes at
 // a site, and traceCommand(taken, after, head, second) each time the
-// program reads a command. The snapshot: snapshot(), exported, fills a
+// program reads a command; traceLines(events, count) with the events of
+// the list's own code (readEvents hands them to the history's line log). The snapshot: snapshot(), exported, fills a
 // buffer of the module's with the working list as it stands (readSnapshot).
 import { CALLS, EXPORTS, LAYOUT, TABLE, WRITE } from "./contract.js";
 /** @import { History } from "./history.js" */
@@ -39,6 +40,25 @@ function blockOf(module, layout) {
   const fields = layout.fields.map((name) => [name, ...fieldOf(module, layout, name)]);
   return (address) =>
     Object.fromEntries(fields.map(([name, words, at]) => [name, words[(address >> 2) + at]]));
+}
+
+// Hands the history's line trace the count events from the address events
+// on (a unit's name, a C string, read from the module's memory).
+/**
+ * @param {Module} module
+ * @param {number} events
+ * @param {number} count
+ * @param {History} history
+ */
+export function readEvents(module, events, count, history) {
+  if (LAYOUT.event.size !== 12) throw new Error("an event is three words");
+  const bytes = module.HEAPU8;
+  const read = (address) => {
+    let end = address;
+    while (bytes[end] !== 0) end += 1;
+    return new TextDecoder().decode(bytes.subarray(address, end));
+  };
+  history.lines.take(module.HEAPU32, events >>> 2, count, read);
 }
 
 // Hands the history the count notes from the address notes on, in order,

@@ -9,8 +9,9 @@
 // echo), whether it waits for input, its exit status once it ended, and
 // the snapshots of its list at the last two waits with the writes between.
 
+import { CommandLines } from "./commandlines.js";
 import { History } from "./history.js";
-import { ContractError, contractFaults, readNotes, readSnapshot } from "./memory.js";
+import { ContractError, contractFaults, readEvents, readNotes, readSnapshot } from "./memory.js";
 /** @import { Module, ModuleFactory, ModuleHooks, RecordedWrite, RunRecord, Step } from "./types.js" */
 
 export class Run {
@@ -33,28 +34,32 @@ export class Run {
   inProgress = null; // the command the program waits in the middle of, as far as it has gone
   /** @type {History} */
   history;
+  /** @type {CommandLines} */
+  lines; // the line steps of its commands
   /** @type {RunRecord} */
   record;
 
-  // factory and code: the program's module and its compiled code. ready(go)
+  // lists: the names of the program's lists, as its watch unit hands them
+  // over. factory and code: the program's module and its compiled code. ready(go)
   // calls go once the terminal has drawn what the program wrote; siteOf
   // finds where in the program's source a call stack was. on: the page's
   // part: output(bytes, error), started(), waiting(), ended(status),
   // failed(error).
   /**
    * @param {{
-   *   program: string, factory: ModuleFactory, code: WebAssembly.Module, ready: (go: () => void) => void,
+   *   program: string, lists: string[], factory: ModuleFactory, code: WebAssembly.Module, ready: (go: () => void) => void,
    *   siteOf: (stack: number[]) => RecordedWrite["site"], on: {
    *     output(bytes: Uint8Array, error: boolean): void, started(): void, waiting(): void,
    *     ended(status: number): void, failed(error: Error): void,
    *   },
    * }} given
    */
-  constructor({ program, factory, code, ready, siteOf, on }) {
+  constructor({ program, lists, factory, code, ready, siteOf, on }) {
     this.#on = on;
     this.#ready = ready;
     this.#siteOf = siteOf;
     this.history = new History((from, to) => this.#label(from, to));
+    this.lines = new CommandLines(program, this.history, lists);
     this.record = {
       program,
       output: [],
@@ -64,6 +69,15 @@ export class Run {
       typed: false,
       snapshots: [],
       writes: (from, to) => this.#writes(from, to),
+      lineSteps: async (number) => {
+        const { steps } = this.history;
+        const now = number === -1 ? this.history.linesInProgress() : null;
+        const step =
+          now ?? (number < 0 ? steps.at(number) : steps.find((kept) => kept.number === number)) ?? null;
+        const lines = step && (await this.lines.of(step));
+        return step && lines ? { step, lines } : null;
+      },
+      word: (address) => this.#module?.HEAPU32[address >>> 2] ?? 0,
     };
     let started = false;
     /** @type {ModuleHooks} */
@@ -88,6 +102,8 @@ export class Run {
       traceWrites: (notes, count) =>
         readNotes(/** @type {Module} */ (this.#module), notes, count, this.history),
       traceSite: (site) => this.history.site(site >>> 0),
+      traceLines: (events, count) =>
+        readEvents(/** @type {Module} */ (this.#module), events, count, this.history),
       traceCommand: (taken, after, head, second) =>
         this.history.command(taken >>> 0, after, head >>> 0, second >>> 0),
       // Before the program starts: a module not built for the page's

@@ -30,13 +30,14 @@ export class Runner {
   // handed to the program waits for. on: the rest of the page's part:
   // started(), waiting(), ended(status), failed(error).
   /**
-   * @param {{ program: string, factory: ModuleFactory, module: WebAssembly.Module }} code
+   * @param {{ program: string, lists?: string[], factory: ModuleFactory, module: WebAssembly.Module }} code
    * @param {{ screen: any, log: any, sources: any, later: any, on: any }} page
    */
-  constructor({ program, factory, module }, { screen, log, sources, later, on }) {
+  constructor({ program, lists = [], factory, module }, { screen, log, sources, later, on }) {
     log.clear();
     const run = new Run({
       program,
+      lists,
       factory,
       code: module,
       ready: (go) => screen.whenBelow(BACKLOG, () => later.after(go)),

@@ -86,7 +86,7 @@ await Promise.all([
 ]);
 const shown = table.map(({ name, sources }) => sources.map((file) => `${name}/${file}`));
 for (const [i, { name: program }] of table.entries()) {
-  for (const name of [`${program}.wasm`, `${program}.wasm.map`])
+  for (const name of [`${program}.wasm`, `${program}.wasm.map`, `${program}.lines.json`])
     sizes[name] = copy(path.join(programs, name), name);
   sizes[`${program}.js`] = await write(path.join(programs, `${program}.js`), `${program}.js`);
   for (const file of shown[i]) {
@@ -96,9 +96,15 @@ for (const [i, { name: program }] of table.entries()) {
 }
 
 // What the page reads of the list, as JSON in index.html: each program
-// with whether a guess asks for the cursor and the sources of its list.
+// with whether a guess asks for the cursor, the names of its lists and
+// the sources of its list.
 const given = {
-  programs: table.map(({ name, cursor }, i) => ({ name, cursor, sources: shown[i] })),
+  programs: table.map(({ name, cursor, lists }, i) => ({
+    name,
+    cursor,
+    lists: lists ?? [],
+    sources: shown[i],
+  })),
   programName: site["program name"],
   modules: coming("first").filter((file) => !inside.has(file)),
   later: coming("later"),

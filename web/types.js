@@ -12,6 +12,7 @@
  * @typedef {object} Program
  * @property {string} name
  * @property {boolean} cursor whether a guess asks where the cursor will be
+ * @property {string[]} lists the names of the lists its watch unit hands the page, in that order
  * @property {string[]} sources the sources of its list, as the site keeps them (NAME/FILE)
  */
 
@@ -51,7 +52,8 @@
 
 /**
  * A command's step (history.js): its number (from 1, the start), its
- * label, the writes it made (from, up to to), the nodes after the cursor
+ * label, the writes it made (from, up to to), the events of its line trace
+ * (linesFrom, up to linesTo), the nodes after the cursor
  * once it was over (null where not known), and the lists' heads. The
  * command in progress is a step that is not over (unfinished).
  * @typedef {object} Step
@@ -60,6 +62,8 @@
  * @property {boolean} start whether it is the program's start
  * @property {number} from
  * @property {number} to
+ * @property {number} linesFrom the first event of its line trace (events.js)
+ * @property {number} linesTo
  * @property {number | null} after
  * @property {number} head
  * @property {number} second
@@ -119,9 +123,43 @@
  * @property {boolean} typed whether the terminal was typed at while it ran
  * @property {{ end: number, snapshot: Snapshot }[]} snapshots the last two, each with the writes told before it
  * @property {(from: number, to: number) => RecordedWrite[] | null} writes
+ * @property {(number: number) => Promise<{ step: Step, lines: import("./lines.js").LineSteps } | null>} lineSteps
+ *   the step numbered so (less than 0: counted back from the last; -1 the command in progress, if the list's code has run in it) and its line steps, if kept
+ * @property {(address: number) => number} word a 32-bit word of the module's memory, as it is now
  * @property {number} [handedAt] when a line was last handed over (performance.now())
  * @property {number} [pictureTime] how long the picture last took to draw, in ms
  * @property {number} [drawnAt] and when
+ */
+
+// ---- The list's own code, line by line (lines.js).
+
+/**
+ * A value of the list's code at a line: a member of a list, or a
+ * parameter or a local of a function, by the name the code gives it. A
+ * pointer's value is a node's address or 0 (none); an int's is signed; a
+ * char's is 0 to 255. null: not seen yet in the command (a copy made
+ * outside the list's code, before the list's code read it). address: where
+ * it lives in the module's memory.
+ * @typedef {{ name: string, type: "pointer" | "int" | "char", value: number | null, address: number }} LineValue
+ */
+
+/**
+ * A line of the list's code that ran (lines.js): where (its file and line,
+ * and the calls that led there, outermost first, each at the line it
+ * stands on), the list objects then reachable with their members, each
+ * function of the list's code on the stack (outer first) with its
+ * parameters and locals in scope, and the nodes' fields the line read and
+ * wrote (before: what a write replaced, null if not known). Values are as
+ * they stand once the line has run.
+ * @typedef {object} LineStep
+ * @property {string} file
+ * @property {number} line
+ * @property {{ name: string, file: string, line: number }[]} calls
+ * @property {{ name: string, address: number, frame: string | null, members: LineValue[] }[]} lists
+ *   each list object: the program's own (frame null), or one a function's frame holds
+ * @property {{ name: string, variables: LineValue[] }[]} frames
+ * @property {{ node: number, field: string }[]} reads
+ * @property {{ node: number, field: string, value: number, before: number | null }[]} writes
  */
 
 // ---- The scene the picture shows (scene.js).
@@ -205,6 +243,7 @@
  * @property {(notes: number, count: number) => void} traceWrites
  * @property {(site: number) => void} traceSite
  * @property {(taken: number, after: number, head: number, second: number) => void} traceCommand
+ * @property {(events: number, count: number) => void} traceLines
  * @property {() => void} onRuntimeInitialized
  * @property {(imports: WebAssembly.Imports, receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void) => object} instantiateWasm
  */

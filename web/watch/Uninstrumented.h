@@ -12,3 +12,15 @@
 #include <string_view>
 #include <vector>
 #pragma clang attribute pop
+
+// Each unit tells the line trace (watch/Lines.cpp), as the program starts,
+// its name (WATCHED_UNIT, which the build defines) and the number of the
+// guard of this constructor's block, from which the page numbers the
+// unit's other guards.
+extern "C" void watchedUnitGuards(const char* unit);
+namespace {
+struct WatchedUnitBegins {
+    [[gnu::no_instrument_function]] WatchedUnitBegins() { watchedUnitGuards(WATCHED_UNIT); }
+};
+const WatchedUnitBegins watchedUnitBegins;
+}  // namespace

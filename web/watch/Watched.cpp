@@ -10,6 +10,7 @@
 
 #include "ConsoleWatching.h"
 #include "Contract.h"
+#include "Lines.h"
 
 // The boundary between the web page and a program, on the program's side;
 // web/memory.js reads it on the page's side. What the two sides agree on
@@ -203,7 +204,7 @@ Snapshot taken;
 
 // What contract() gives the page: the contract this module was built for,
 // and the layouts as the structs here lay them out.
-constexpr auto terms = agreed::table<Header, Note, Record>();
+constexpr auto terms = agreed::table<lines::Step, Header, Note, Record>();
 
 }  // namespace
 
@@ -211,13 +212,18 @@ void watched::watch(const Nodes& given, const List& list, const List& other) {
     nodes = given;
     working = list;
     second = other;
+    lines::start();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* contract() { return terms.data(); }
 
-extern "C" EMSCRIPTEN_KEEPALIVE void traceFlush() { flush(); }
+extern "C" EMSCRIPTEN_KEEPALIVE void traceFlush() {
+    flush();
+    lines::flush();
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE const Snapshot* snapshot() {
+    const lines::Paused paused;
     taken = Snapshot{};
     if (working.list == nullptr) return &taken;
     Header& header = taken.header;
@@ -287,13 +293,19 @@ void __wrap__ZdlPv(void* block) {
     __real__ZdlPv(block);
 }
 
+// The line trace of the command before goes first, then the command is
+// told, and the next one's trace begins with the lists as they stand.
 char __wrap__ZN7console11readCommandEv() {
     flush();
+    lines::flush();
     if (working.list != nullptr) {
+        const lines::Paused paused;
         traceCommand(static_cast<std::uint32_t>(console::watching::inputTaken()),
                      working.after(working.list), working.head(working.list),
                      second.list == nullptr ? nullptr : second.head(second.list));
     }
+    lines::object(0, working.list, working.size);
+    lines::object(1, second.list, second.size);
     return __real__ZN7console11readCommandEv();
 }
 
@@ -307,6 +319,7 @@ void __sanitizer_cov_trace_pc_guard_init(std::uint32_t* start, std::uint32_t* st
 }
 
 void __sanitizer_cov_trace_pc_guard(std::uint32_t* guard) {
+    lines::guard(*guard);
     beforeBlock = here;
     here = Place{*guard, 0};
     blockBegan = true;
@@ -320,9 +333,11 @@ void __cyg_profile_func_enter(void* /*function*/, void* /*caller*/) {
     if (!blockBegan) here = Place{};
     blockBegan = false;
     ++depth;
+    lines::enter();
 }
 
 void __cyg_profile_func_exit(void* /*function*/, void* /*caller*/) {
+    lines::exit();
     if (depth == 0) return;
     --depth;
     if (depth < callers.size()) here = callers[depth];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -27,6 +28,7 @@ struct List {
     const void* list = nullptr;
     const void* (*head)(const void* list) = nullptr;
     std::int32_t (*after)(const void* list) = nullptr;  // the nodes after the cursor's
+    std::size_t size = 0;                               // its bytes, for the line trace
 };
 
 // Hands the page the list it draws, working, and, if the program has one,
@@ -61,6 +63,7 @@ template <class ListType>
 List listOf(const ListType& list) {
     List seen;
     seen.list = &list;
+    seen.size = sizeof(ListType);
     seen.head = [](const void* given) -> const void* {
         return static_cast<const ListType*>(given)->getHead();
     };

@@ -24,10 +24,16 @@ const named = (what, names) => {
   for (const name of names) if (!identifier.test(name)) fail(`${what} "${name}" is not a plain name`);
 };
 
-named("the kind of write", Object.keys(contract.writes));
-const numbers = Object.values(contract.writes);
-if (!numbers.every(Number.isInteger) || new Set(numbers).size !== numbers.length) {
-  fail("the kinds of write must be whole numbers, each its own");
+// The kinds of write and of line event, each a name for a whole number of its own.
+for (const [kinds, what] of [
+  ["writes", "write"],
+  ["events", "event"],
+]) {
+  named(`the kind of ${what}`, Object.keys(contract[kinds]));
+  const numbers = Object.values(contract[kinds]);
+  if (!numbers.every(Number.isInteger) || new Set(numbers).size !== numbers.length) {
+    fail(`the kinds of ${what} must be whole numbers, each its own`);
+  }
 }
 // What is named is taken in the order of its names, whatever order the
 // file gives it in: the same contract, written otherwise, is the same.
@@ -50,7 +56,9 @@ const layouts = sorted(contract.layouts).map(([name, { fields }]) => {
 });
 const parameters = (functions) =>
   Object.fromEntries(sorted(functions).map(([name, { parameters: list }]) => [name, list]));
-const writes = Object.fromEntries(Object.entries(contract.writes).sort(([, a], [, b]) => a - b));
+const byNumber = (kinds) => Object.fromEntries(Object.entries(kinds).sort(([, a], [, b]) => a - b));
+const writes = byNumber(contract.writes);
+const events = byNumber(contract.events);
 const calls = parameters(contract.calls);
 const exported = parameters(contract.exports);
 named("the function", [...Object.keys(calls), ...Object.keys(exported)]);
@@ -59,6 +67,7 @@ named("the function", [...Object.keys(calls), ...Object.keys(exported)]);
 // the first four bytes of its SHA-256.
 const terms = {
   writes,
+  events,
   layouts: layouts.map(({ name, fields }) => [name, fields.map((f) => [f.name, f.type])]),
   calls,
   exports: exported,
@@ -97,6 +106,13 @@ inline constexpr std::uint32_t checksum = ${hex}U;
 // What a write to a node did.
 enum class Write : std::int32_t {
 ${Object.entries(writes)
+  .map(([name, number]) => `    ${name} = ${number},`)
+  .join("\n")}
+};
+
+// What happened at a step of the list's own code.
+enum class Event : std::uint32_t {
+${Object.entries(events)
   .map(([name, number]) => `    ${name} = ${number},`)
   .join("\n")}
 };
@@ -149,6 +165,9 @@ export const CHECKSUM = ${hex};
 
 // What a write to a node did, by number.
 export const WRITE = frozen(${json(writes)});
+
+// What happened at a step of the list's own code, by number.
+export const EVENT = frozen(${json(events)});
 
 // The blocks of the module's memory that the page reads, each its size in
 // bytes, its fields in order, and each field's offset in bytes and type

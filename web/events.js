@@ -1,0 +1,86 @@
+// The line trace as the page keeps it: the events of the list's own code
+// (watch/Lines.cpp), three 32-bit words each, numbered from the program's
+// first, in one array that grows as it fills; the oldest are let go with
+// the steps that made them (history.js), and past the most kept the rest
+// of a command's are not kept, and counted. Where the module numbered
+// each unit's guards comes first, and is kept apart (lines.js needs it).
+
+import { EVENT } from "./contract.js";
+/** @import { UnitGuards } from "./lines.js" */
+
+const WORDS = 3;
+
+export class LineLog {
+  first = 0; // the events numbered first to end are kept
+  end = 0;
+  dropped = 0; // events not kept: past the most
+  most;
+  #words = new Uint32Array(0);
+  #room;
+  /** @type {UnitGuards[]} */
+  units = [];
+
+  // most: the events kept at most; room(needed), when those kept and
+  // those coming would pass it, lets go of the oldest (drop) as it can.
+  /**
+   * @param {number} most
+   * @param {(needed: number) => void} [room]
+   */
+  constructor(most, room = () => {}) {
+    this.most = most;
+    this.#room = room;
+  }
+
+  // Takes count events from the words given on (an array of 32-bit words,
+  // the module's memory); read(address) reads a C string there.
+  /**
+   * @param {Uint32Array} words
+   * @param {number} at the first event's first word
+   * @param {number} count
+   * @param {(address: number) => string} read
+   */
+  take(words, at, count, read) {
+    let from = at;
+    const end = at + WORDS * count;
+    while (from < end && (words[from] & 0xf) === EVENT.unit) {
+      this.units.push({ guard: words[from] >>> 4, file: read(words[from + 1]) });
+      from += WORDS;
+    }
+    if (this.end - this.first + (end - from) / WORDS > this.most) this.#room((end - from) / WORDS);
+    const room = Math.max(0, this.most - (this.end - this.first));
+    const taken = Math.min(room, (end - from) / WORDS);
+    this.dropped += (end - from) / WORDS - taken;
+    if (taken === 0) return;
+    const used = (this.end - this.first) * WORDS;
+    if (used + taken * WORDS > this.#words.length) {
+      const bigger = new Uint32Array(Math.max(used + taken * WORDS, this.#words.length * 2, 3 * 1024));
+      bigger.set(this.#words.subarray(0, used));
+      this.#words = bigger;
+    }
+    this.#words.set(words.subarray(from, from + taken * WORDS), used);
+    this.end += taken;
+  }
+
+  // The events numbered from to to, as words (a view: copy it to keep it).
+  /**
+   * @param {number} from
+   * @param {number} to
+   */
+  slice(from, to) {
+    if (from < this.first) throw new RangeError(`the events before ${this.first} are no longer kept`);
+    return this.#words.subarray((from - this.first) * WORDS, (to - this.first) * WORDS);
+  }
+
+  // Lets go of the events before upTo.
+  drop(upTo) {
+    const count = Math.min(upTo, this.end) - this.first;
+    if (count <= 0) return;
+    this.#words.copyWithin(0, count * WORDS, (this.end - this.first) * WORDS);
+    this.first += count;
+  }
+
+  // The bytes it holds.
+  get bytes() {
+    return this.#words.byteLength;
+  }
+}
