@@ -179,6 +179,39 @@ export async function traceFaults(page, program, what) {
   return faults;
 }
 
+// The faults of the last command's line steps (or of the command in
+// progress, as far as it has gone) against the program's memory as it
+// waits: after the command's last line, every member of each
+// of the program's lists must hold what the module's memory holds there.
+// (The second list is the exception after a merge: main.cpp, which the
+// trace does not see, replaces it with a new one once the merge is over.)
+export async function lineFaults(page, what) {
+  const found = await page.evaluate(async () => {
+    const kept = await window.run.lineSteps(-1);
+    if (!kept) return { kept: false, differ: [] };
+    const { step, lines } = kept;
+    if (lines.count === 0) return { kept: true, differ: [] };
+    const last = lines.at(lines.count - 1);
+    const differ = [];
+    for (const list of last.lists.filter(({ frame }) => frame === null)) {
+      for (const { name, type, value, address } of list.members) {
+        const word = window.run.word(address);
+        const held = type === "int" ? word | 0 : type === "char" ? word & 0xff : word;
+        if (held !== value) differ.push({ list: list.name, name, value, held });
+      }
+    }
+    return { kept: true, differ, label: step.label };
+  });
+  if (!found.kept) return [`${what}: the command's line steps are not kept`];
+  const merged = /^a$/i.test(found.label ?? "");
+  return found.differ
+    .filter(({ list }) => !(merged && list === "second"))
+    .map(
+      ({ list, name, value, held }) =>
+        `${what}: after the command's last line, ${list}.${name} is ${value} in the steps, ${held} in memory`
+    );
+}
+
 // The values of the last listing in output, the lines that t (or p) writes.
 function listed(program, output) {
   const pattern = program === "linkedlist" ? / Element (\d+) {3}(-?\d+)\n/g : / \nPriority (-?\d+)\n/g;
@@ -209,6 +242,7 @@ export async function typeSessionWatched(t, page, program, input, faults) {
     const picture = await pictureOf(page);
     faults.push(...pictureFaults(picture, states[line], what));
     faults.push(...(await traceFaults(page, program, what)));
+    faults.push(...(await lineFaults(page, what)));
     const { output } = await runOf(page);
     const values = listed(program, output.subarray(before));
     if (listing.test(typed) && values.length > 0 && picture !== null) {
