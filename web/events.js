@@ -71,6 +71,15 @@ export class LineLog {
     return this.#words.subarray((from - this.first) * WORDS, (to - this.first) * WORDS);
   }
 
+  // Whether the list's code has run since the event numbered from: an
+  // event there other than a list's words as a command begins.
+  ran(from) {
+    const words = this.#words;
+    for (let n = Math.max(from, this.first); n < this.end; n += 1)
+      if ((words[(n - this.first) * WORDS] & 0xf) !== EVENT.object) return true;
+    return false;
+  }
+
   // Lets go of the events before upTo.
   drop(upTo) {
     const count = Math.min(upTo, this.end) - this.first;

@@ -105,7 +105,7 @@ class Steps {
   /** @returns {Step | null} */
   lines({ head, second }) {
     const open = this.#open;
-    if (this.#ended || this.#lines.end === open.lines || this.#steps.length === 0) return null;
+    if (this.#ended || !this.#lines.ran(open.lines) || this.#steps.length === 0) return null;
     return {
       number: this.#dropped + this.#steps.length + 1,
       label: `${this.#label(open.taken, open.taken)} …`,

@@ -96,14 +96,20 @@ class Frame {
     this.line = code?.line ?? 0;
     this.file = code?.file ?? "";
     /** @type {Map<string, number>} */
-    this.objects = new Map(); // the addresses of its parameters held outside the frame
+    this.objects = new Map(); // the addresses of the objects it holds: in its frame, or passed by value
+    /** @type {Set<number>} */
+    this.touched = new Set(); // the words of those objects loaded or stored since it began
     /** @type {Set<number>} */
     this.set = new Set(); // the offsets of its variables stored since it began
   }
 
   copy() {
     const frame = new Frame(this.code);
-    Object.assign(frame, this, { objects: new Map(this.objects), set: new Set(this.set) });
+    Object.assign(frame, this, {
+      objects: new Map(this.objects),
+      touched: new Set(this.touched),
+      set: new Set(this.set),
+    });
     return frame;
   }
 }
@@ -270,6 +276,8 @@ export class LineSteps {
     top.file = site.file;
     if (kind === EVENT.enter) {
       top.base = address;
+      for (const v of top.code?.variables ?? [])
+        if (v.type === "object" && v.offset !== undefined) top.objects.set(v.name, address + v.offset);
       return null;
     }
     if (kind === EVENT.exit) {
@@ -278,6 +286,14 @@ export class LineSteps {
     }
     if (site.parameter !== null && !top.objects.has(site.parameter))
       top.objects.set(site.parameter, address - site.add);
+    // A word of an object a frame holds is known from when the code
+    // touches it: before, it holds whatever the stack held.
+    for (const frame of frames) {
+      for (const [name, at] of frame.objects) {
+        const size = this.#sizeOf(frame, name);
+        if (address >= at && address < at + size) frame.touched.add(address);
+      }
+    }
     if (kind === EVENT.store) {
       const offset = address - top.base;
       if (top.code?.variables.some((v) => v.offset === offset)) top.set.add(offset);
@@ -340,17 +356,26 @@ export class LineSteps {
     return { name, type, value, address };
   }
 
-  // Whether every word of an object is known: a list made in a frame is
-  // shown once it has been made.
-  #whole(className, address) {
-    const type = this.#table.classes[className];
-    return !!type && type.members.every((m) => this.#read(address + m.offset) !== null);
+  // The size of an object a frame holds, by its name.
+  #sizeOf(frame, name) {
+    const v = frame.code?.variables.find((variable) => variable.name === name);
+    return this.#table.classes[v?.class]?.size ?? 0;
   }
 
-  #members(type, address) {
+  // The members of a list; of one a frame holds, only those its code has
+  // touched are known.
+  /**
+   * @param {any} type
+   * @param {number} address
+   * @param {Frame | null} [frame]
+   */
+  #members(type, address, frame = null) {
     return type.members
       .filter((m) => m.type === "pointer" || m.type === "int" || m.type === "char")
-      .map((m) => this.#value(m.name, m.type, address + m.offset));
+      .map((m) => {
+        const value = this.#value(m.name, m.type, address + m.offset);
+        return frame && !frame.touched.has(address + m.offset) ? { ...value, value: null } : value;
+      });
   }
 
   #step(reads, writes) {
@@ -359,10 +384,11 @@ export class LineSteps {
     const table = this.#table;
     const lists = [];
     const seen = new Set();
-    const addList = (name, className, address, frame) => {
+    const addList = (name, className, address, holder) => {
       if (seen.has(address) || !table.isList(className)) return;
       seen.add(address);
-      lists.push({ name, address, frame, members: this.#members(table.classes[className], address) });
+      const members = this.#members(table.classes[className], address, holder);
+      lists.push({ name, address, frame: holder ? (holder.code?.name ?? "?") : null, members });
     };
     const listClass = Object.keys(table.classes).find((name) => table.isList(name));
     for (const list of this.#lists) if (list && listClass) addList(list.name, listClass, list.address, null);
@@ -373,9 +399,14 @@ export class LineSteps {
         if (v.artificial) continue;
         if (v.from !== undefined && (at < v.from || at >= v.to)) continue;
         if (v.type === "object") {
-          const address = v.offset !== undefined ? frame.base + v.offset : frame.objects.get(v.name);
-          if (address !== undefined && (v.offset === undefined || this.#whole(v.class, address)))
-            addList(v.name, v.class, address, frame.code?.name ?? "?");
+          // Shown once the code has touched it: a list made in the frame once made.
+          const address = frame.objects.get(v.name);
+          if (
+            address !== undefined &&
+            frame.touched.size > 0 &&
+            [...frame.touched].some((word) => word >= address && word < address + this.#sizeOf(frame, v.name))
+          )
+            addList(v.name, v.class, address, frame);
           continue;
         }
         if (v.offset === undefined || !frame.set.has(v.offset)) continue;
