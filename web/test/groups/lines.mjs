@@ -1,0 +1,153 @@
+// The list's own code stepped line by line: on a list of three nodes, each
+// command's lines with the pointers each leaves, held against the table in
+// lines-three-nodes.txt (the commands typed, and below each, line by line,
+// what the code's pointers point to); and a copy of linkedlist whose list
+// code has a local renamed, whose steps name it so with nothing of the
+// page changed.
+import { readFileSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { enter } from "../harness.mjs";
+
+// The steps of the command just typed, as the table writes them: each step
+// in the list's own file (the node's methods left out), its function and
+// line, then every pointer in view, the program's lists' members first,
+// then the lists in frames, then each frame's locals, outer first: a node
+// by its position in the working list as the command began, a sentinel as
+// head (head 2 for the second list's), a node made by the command as new
+// 1, new 2..., and 0 as none. A step that shows what the one before it
+// showed is left out.
+async function pointerLines(page, file) {
+  const steps = await page.evaluate(async (file) => {
+    const kept = await window.run.lineSteps(-1);
+    if (!kept) return null;
+    const { lines } = kept;
+    const all = [];
+    for (let n = 0; n < lines.count; n += 1) {
+      const step = lines.at(n);
+      const inner = step.calls.at(-1);
+      if (step.file !== file) continue;
+      // The program's lists, then each frame: the lists it holds, its locals.
+      const pointers = [];
+      const short = (name) => name.replace(/^.*::/, "");
+      const of = (list) =>
+        list.members.filter((m) => m.type === "pointer").map((m) => [`${list.name}.${m.name}`, m.value]);
+      for (const list of step.lists.filter(({ frame }) => frame === null))
+        pointers.push([
+          `${list.name}:`,
+          of(list).map(([name, value]) => [name.replace(/^[^.]*\./, ""), value]),
+        ]);
+      for (const frame of step.frames) {
+        const held = step.lists.filter((list) => list.frame === frame.name).flatMap(of);
+        const own = frame.variables.filter((v) => v.type === "pointer").map((v) => [v.name, v.value]);
+        if (held.length + own.length > 0) pointers.push([`${short(frame.name)}:`, [...held, ...own]]);
+      }
+      all.push({ where: `${inner.name} ${step.line}`, pointers });
+    }
+    return all;
+  }, file);
+  return steps;
+}
+
+// Names the addresses: the nodes of the chain before the command, by
+// position; the sentinels; the nodes made since.
+function named(steps, chain, heads) {
+  const names = new Map([[0, "none"]]);
+  heads.forEach((head, i) => names.set(head, i === 0 ? "head" : `head ${i + 1}`));
+  chain.forEach((address, i) => names.set(address, String(i + 1)));
+  let made = 0;
+  const name = (address) => {
+    if (address === null) return "?";
+    if (!names.has(address)) names.set(address, `new ${(made += 1)}`);
+    return names.get(address);
+  };
+  const lines = [];
+  for (const { where, pointers } of steps) {
+    const groups = pointers.map(
+      ([label, values]) => `${label} ${values.map(([n, v]) => `${n}=${name(v)}`).join(" ")}`
+    );
+    const line = `  ${where.padEnd(20)} ${groups.join(" | ")}`.trimEnd();
+    if (lines.at(-1) !== line) lines.push(line);
+  }
+  return lines;
+}
+
+const TABLE = "web/test/lines-three-nodes.txt";
+const BUILT = ["e 10", "e 20", "e 30"];
+
+// The table: for each command, the lines typed before it (after the three
+// nodes are made), the command, and the lines expected.
+function readTable(text) {
+  const commands = [];
+  for (const line of text.split("\n")) {
+    if (line.startsWith("#") || line.trim() === "") continue;
+    if (line.startsWith("> ")) commands.push({ typed: line.slice(2).split(" | "), lines: [] });
+    else commands.at(-1)?.lines.push(line.trimEnd());
+  }
+  return commands;
+}
+
+export default async function lines(t) {
+  const table = readTable(readFileSync(path.join(t.source, TABLE), "utf8"));
+  const remade = [];
+  await t.check(
+    "lines.three-nodes",
+    async (faults, open) => {
+      for (const { typed, lines: expected } of table) {
+        const page = await open({ program: "linkedlist" });
+        for (const line of BUILT) await enter(page, line);
+        const { chain, heads } = await page.evaluate(() => {
+          const { snapshot } = window.run.snapshots.at(-1);
+          return {
+            chain: snapshot.nodes.map((node) => node.address),
+            heads: [snapshot.head, snapshot.second],
+          };
+        });
+        for (const line of typed) await enter(page, line);
+        const steps = await pointerLines(page, "linkedlist/LinkedList.cpp");
+        if (!steps) {
+          faults.push(`${typed.join(" | ")}: no line steps kept`);
+          continue;
+        }
+        const got = named(steps, chain, heads);
+        remade.push(`> ${typed.join(" | ")}`, ...got, "");
+        const at = got.findIndex((line, i) => line !== expected[i]);
+        if (at >= 0 || got.length !== expected.length) {
+          const i = at >= 0 ? at : Math.min(got.length, expected.length);
+          faults.push(
+            `${typed.join(" | ")}: line ${i + 1} of its steps should read ${JSON.stringify(expected[i] ?? "(no more)")}, ` +
+              `it reads ${JSON.stringify(got[i] ?? "(no more)")}`
+          );
+        }
+        await page.close();
+      }
+      // Where they differ, the steps as they are now, beside the build, to
+      // read against the table.
+      if (faults.length > 0) writeFileSync("lines-three-nodes.got.txt", remade.join("\n"));
+    },
+    300_000
+  );
+
+  await t.check("lines.a-local-renamed", async (faults, open) => {
+    for (const [program, name, other] of [
+      ["linkedlist", "trailing", "behind"],
+      ["linkedlist_renamed", "behind", "trailing"],
+    ]) {
+      const page = await open({ program });
+      for (const line of ["e 1", "e 2", "d 1"]) await enter(page, line);
+      const names = await page.evaluate(async () => {
+        const kept = await window.run.lineSteps(-1);
+        const seen = new Set();
+        if (!kept) return [];
+        for (let n = 0; n < kept.lines.count; n += 1)
+          for (const frame of kept.lines.at(n).frames)
+            if (frame.name === "List::remove")
+              for (const variable of frame.variables) seen.add(variable.name);
+        return [...seen];
+      });
+      if (!names.includes(name) || names.includes(other))
+        faults.push(
+          `${program}: remove()'s locals should be named ${name}, not ${other}: ${names.join(", ")}`
+        );
+    }
+  });
+}
