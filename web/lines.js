@@ -274,6 +274,11 @@ export class LineSteps {
       throw new Error(`the trace and the table differ at event ${i} in ${top.code?.name}`);
     top.line = site.line;
     top.file = site.file;
+    // A local whose block the code has left is not set when it comes back
+    // into it: it shows once its line stores it again.
+    if (top.set.size > 0)
+      for (const v of top.code?.variables ?? [])
+        if (v.from !== undefined && (site.at < v.from || site.at >= v.to)) top.set.delete(v.offset);
     if (kind === EVENT.enter) {
       top.base = address;
       for (const v of top.code?.variables ?? [])

@@ -7,6 +7,7 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { enter } from "../harness.mjs";
+import { freshModel, modelCommand, namedChanges, stepChanges } from "../lines-model.mjs";
 
 // The steps of the command just typed, as the table writes them: each step
 // in the list's own file (the node's methods left out), its function and
@@ -46,6 +47,37 @@ async function pointerLines(page, file) {
     return all;
   }, file);
   return steps;
+}
+
+// Each step of the command just typed, as the model reads it: its pointers
+// as [key, value], the program's lists' members first (LIST.MEMBER), then
+// each frame of the list's own functions (not the node's), outer first: the
+// lists it holds (FUNCTION.LIST.MEMBER), then its locals (FUNCTION.NAME).
+function pointersOfSteps(page) {
+  return page.evaluate(async () => {
+    const kept = await window.run.lineSteps(-1);
+    if (!kept) return null;
+    const { lines } = kept;
+    const short = (name) => name.replace(/^.*::/, "");
+    const steps = [];
+    for (let n = 0; n < lines.count; n += 1) {
+      const step = lines.at(n);
+      const pointers = [];
+      const of = (prefix, list) => {
+        for (const m of list.members)
+          if (m.type === "pointer") pointers.push([`${prefix}${list.name}.${m.name}`, m.value]);
+      };
+      for (const list of step.lists) if (list.frame === null) of("", list);
+      for (const frame of step.frames) {
+        if (frame.name.startsWith("Node::")) continue;
+        for (const list of step.lists) if (list.frame === frame.name) of(`${short(frame.name)}.`, list);
+        for (const v of frame.variables)
+          if (v.type === "pointer") pointers.push([`${short(frame.name)}.${v.name}`, v.value]);
+      }
+      steps.push(pointers);
+    }
+    return steps;
+  });
 }
 
 // Names the addresses: the nodes of the chain before the command, by
@@ -125,6 +157,70 @@ export default async function lines(t) {
       if (faults.length > 0) writeFileSync("lines-three-nodes.got.txt", remade.join("\n"));
     },
     300_000
+  );
+
+  await t.check(
+    "lines.model-of-each-command",
+    async (faults, open) => {
+      // Seeded sessions of random commands on lists of up to 20 nodes.
+      let seed = 2027;
+      const random = (below) => {
+        seed = (seed * 1103515245 + 12345) % 2 ** 31;
+        return Math.floor((seed / 2 ** 31) * below);
+      };
+      for (let session = 0; session < 6 && faults.length === 0; session += 1) {
+        const page = await open({ program: "linkedlist" });
+        const model = freshModel();
+        for (let n = 0; n < 16 && faults.length === 0; n += 1) {
+          const size = model.chain.length;
+          const some = () =>
+            size > 0 && random(3) > 0 ? model.numbers.get(model.chain[random(size)]) : random(60) - 10;
+          const choices = [
+            ["e", random(90) - 20],
+            ["e", random(90) - 20],
+            ["i"],
+            ["c"],
+            ...(size + 5 <= 20 ? [["a"]] : []),
+            ["r", random(90), random(size + 2)],
+            ["s", some()],
+            ["d", some()],
+            ["t"],
+          ]
+            // On an empty list a command does not read its numbers: they would be read as commands.
+            .filter(([command, ...given]) => size > 0 || command === "e" || given.length === 0)
+            .filter(([command]) => size < 20 || command !== "e");
+          const [command, ...numbers] = choices[random(choices.length)];
+          const typed = [command, ...numbers].join(" ");
+          const { chain, heads } = await page.evaluate(() => {
+            const { snapshot } = window.run.snapshots.at(-1);
+            return {
+              chain: snapshot.nodes.map((node) => node.address),
+              heads: [snapshot.head, snapshot.second],
+            };
+          });
+          const before = [...model.chain];
+          const expected = namedChanges(modelCommand(model, command, ...numbers), before, ["W", "S"]);
+          await enter(page, typed);
+          const steps = await pointersOfSteps(page);
+          if (!steps) {
+            faults.push(`session ${session + 1}, ${typed}: no line steps kept`);
+            break;
+          }
+          const got = namedChanges(stepChanges(steps), chain, heads);
+          const at = got.findIndex((change, i) => change !== expected[i]);
+          if (at >= 0 || got.length !== expected.length) {
+            const i = at >= 0 ? at : Math.min(got.length, expected.length);
+            faults.push(
+              `session ${session + 1}, command ${n + 1} (${typed}) on ${size} nodes: change ${i + 1} should be ` +
+                `${expected[i] ?? "(none)"}, the steps make ${got[i] ?? "(none)"} ` +
+                `(before it: ${got.slice(Math.max(0, i - 3), i).join(", ")})`
+            );
+          }
+        }
+        await page.close();
+      }
+    },
+    600_000
   );
 
   await t.check("lines.a-local-renamed", async (faults, open) => {
