@@ -84,7 +84,7 @@ function pointersOfSteps(page) {
 // position; the sentinels; the nodes made since.
 function named(steps, chain, heads) {
   const names = new Map([[0, "none"]]);
-  heads.forEach((head, i) => names.set(head, i === 0 ? "head" : `head ${i + 1}`));
+  heads.forEach((head, i) => head !== 0 && names.set(head, i === 0 ? "head" : `head ${i + 1}`));
   chain.forEach((address, i) => names.set(address, String(i + 1)));
   let made = 0;
   const name = (address) => {
@@ -104,15 +104,18 @@ function named(steps, chain, heads) {
 }
 
 const TABLE = "web/test/lines-three-nodes.txt";
-const BUILT = ["e 10", "e 20", "e 30"];
 
-// The table: for each command, the lines typed before it (after the three
-// nodes are made), the command, and the lines expected.
+// The table: for each program ("= PROGRAM: what makes its three nodes"),
+// each command (after "> "), the lines typed for it, and the lines
+// expected.
 function readTable(text) {
   const commands = [];
+  let program = null;
   for (const line of text.split("\n")) {
     if (line.startsWith("#") || line.trim() === "") continue;
-    if (line.startsWith("> ")) commands.push({ typed: line.slice(2).split(" | "), lines: [] });
+    const named = /^= (\w+): (.*)$/.exec(line);
+    if (named) program = { name: named[1], built: named[2].split(" | ") };
+    else if (line.startsWith("> ")) commands.push({ program, typed: line.slice(2).split(" | "), lines: [] });
     else commands.at(-1)?.lines.push(line.trimEnd());
   }
   return commands;
@@ -124,9 +127,11 @@ export default async function lines(t) {
   await t.check(
     "lines.three-nodes",
     async (faults, open) => {
-      for (const { typed, lines: expected } of table) {
-        const page = await open({ program: "linkedlist" });
-        for (const line of BUILT) await enter(page, line);
+      for (const { program, typed, lines: expected } of table) {
+        if (remade.at(-1) !== `= ${program.name}: ${program.built.join(" | ")}`)
+          remade.push(`= ${program.name}: ${program.built.join(" | ")}`);
+        const page = await open({ program: program.name });
+        for (const line of program.built) await enter(page, line);
         const { chain, heads } = await page.evaluate(() => {
           const { snapshot } = window.run.snapshots.at(-1);
           return {
@@ -135,7 +140,8 @@ export default async function lines(t) {
           };
         });
         for (const line of typed) await enter(page, line);
-        const steps = await pointerLines(page, "linkedlist/LinkedList.cpp");
+        const file = program.name === "linkedlist" ? "linkedlist/LinkedList.cpp" : "jobentry/JobEntry.cpp";
+        const steps = await pointerLines(page, file);
         if (!steps) {
           faults.push(`${typed.join(" | ")}: no line steps kept`);
           continue;
