@@ -125,6 +125,7 @@ export class LineSteps {
   #before; // each store's value before it, and whether it was known
   #known;
   #ends; // the event after each step's last
+  #written; // the writes to nodes made by the end of each step
   /** @type {{ at: number, frames: Frame[] }[]} */
   #checkpoints = [];
   /** @type {Frame[]} */
@@ -173,7 +174,7 @@ export class LineSteps {
       if (touched) (touched.write ? writes : reads).push(touched.field);
       this.#at += 1;
     }
-    return this.#step(reads, writes);
+    return { ...this.#step(reads, writes), written: this.#written[n] };
   }
 
   // One pass over the events: where each step ends (a step is a line run:
@@ -182,6 +183,8 @@ export class LineSteps {
   // checkpoint of the frames now and then.
   #count() {
     const ends = [];
+    const written = [];
+    let writes = 0;
     /** @type {string | null} */
     let key = null;
     let again = false; // a block of the step began again
@@ -194,6 +197,11 @@ export class LineSteps {
       const depth = this.#frames.length;
       this.#apply(i, true);
       this.#at = i + 1;
+      if (kind === EVENT.write) {
+        writes += 1;
+        if (written.length > 0) written[written.length - 1] = writes;
+        continue;
+      }
       if (kind === EVENT.guard) {
         if (blocks.has(head >>> 4)) again = true;
         blocks.add(head >>> 4);
@@ -207,11 +215,13 @@ export class LineSteps {
         continue;
       }
       ends.push(i + 1);
+      written.push(writes);
       key = here;
       again = false;
       blocks = new Set(top ? [top.guard] : []);
     }
     this.#ends = Uint32Array.from(ends);
+    this.#written = Uint32Array.from(written);
   }
 
   // Moves the cursor to just before the event numbered to.
@@ -257,6 +267,7 @@ export class LineSteps {
         this.#lists[list] = { name: this.#names[list] ?? `list ${list + 1}`, address };
       return null;
     }
+    if (kind === EVENT.write) return null; // the write trace's, counted apart
     if (kind === EVENT.guard) {
       const block = this.#table.block(head >>> 4);
       if (block.entry || frames.length === 0) frames.push(new Frame(block.code));

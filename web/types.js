@@ -160,6 +160,7 @@
  * @property {{ name: string, variables: LineValue[] }[]} frames
  * @property {{ node: number, field: string }[]} reads
  * @property {{ node: number, field: string, value: number, before: number | null }[]} writes
+ * @property {number} written how many of the command's writes to nodes (its step's, history.js) are made by the end of the line
  */
 
 // ---- The scene the picture shows (scene.js).

@@ -115,6 +115,10 @@ void lines::enter() {
     }
 }
 
+void lines::wrote() {
+    if (noting()) note(Event::write, 0, 0, 0);
+}
+
 void lines::exit() {
     if (noting()) note(Event::exit, 0, 0, 0);
 }

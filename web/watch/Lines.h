@@ -39,6 +39,10 @@ void guard(std::uint32_t number);
 void enter();
 void exit();
 
+// The write trace notes a write to a node now (Watched.cpp), so that the
+// page knows which writes a line has made.
+void wrote();
+
 // The words of a list object as a command begins: list is 0 for the
 // working list, 1 for the second.
 void object(std::uint32_t list, const void* address, std::size_t size);

@@ -151,6 +151,7 @@ void tell(Write kind, const void* node, std::int32_t value) {
     const std::uint32_t number = site();
     if (number == 0 || !told(number)) traceSite(number);
     notes[noted++] = Note{static_cast<std::int32_t>(kind), addressOf(node), value, number};
+    lines::wrote();
     // A write whose site is not known by number goes with the stack just told.
     if (noted == notes.size() || number == 0) flush();
 }
