@@ -156,7 +156,9 @@ export function drawn(scene, look) {
       svg.append(...linkTo(path, set, start + arrow / 2, from.y + boxHeight / 2 - 10));
     }
     if (item.kind === "head") {
-      svg.append(box(item, boxHeight, "head", ["head"]));
+      const head = box(item, boxHeight, "head", ["head"]);
+      head.setAttribute("data-address", String(item.address));
+      svg.append(head);
     } else if (item.kind === "more") {
       svg.append(element("text", { class: "more", x: item.x + item.width / 2, y: middle + 5 }, item.text));
     } else if (item.kind === "none") {
@@ -288,6 +290,7 @@ function nodeBox(item, boxHeight, scene, look, where = null) {
       element("text", { class: "position", x: item.x + 4, y: item.y + 11 }, `#${count(node.position)}`)
     );
   }
+  group.setAttribute("data-address", String(node.address));
   group.setAttribute("data-number", node.number);
   group.setAttribute("data-character", node.character);
   if (node.mark) group.setAttribute("data-change", node.mark);

@@ -30,7 +30,7 @@ export class Following {
     this.#guess = guess;
     this.#shown = shown;
     guess.reset();
-    picture.follow(run.history, sources);
+    picture.follow(run.history, sources, (step) => run.lines.of(step));
   }
 
   draw() {

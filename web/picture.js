@@ -20,11 +20,16 @@
 // Home and End) to the ends of the command, the slider to any of its
 // steps; Play (Space) steps on by itself at the speed chosen until the
 // command's result, a move of any other control, or a guess. Where each
-// goes is stepping.js's. The picture shown can be saved as SVG or PNG.
+// goes is stepping.js's. Previous line and Next line go through the lines
+// of the list's code that the command ran (lines.js), the nodes as that
+// line left them, with every pointer of the code drawn around them
+// (pointers.js) and the line marked beside. The picture shown can be
+// saved as SVG or PNG.
 
 import { colours, drawn } from "./drawing.js";
 import { save } from "./export.js";
 import { Listing } from "./listing.js";
+import { around, words as lineWords } from "./pointers.js";
 import { sceneOf, snapshotScene } from "./scene.js";
 import { goes, moved } from "./stepping.js";
 import { count } from "./words.js";
@@ -46,6 +51,12 @@ export class Picture {
   #index = -1; // the step shown
   /** @type {number | null} */
   #write = null; // its writes shown (0 before the first), or null for its result
+  /** @type {number | null} */
+  #line = null; // the line of its code shown (from 0), or null for none
+  /** @type {{ number: number, steps: import("./lines.js").LineSteps | null } | null} */
+  #lines = null; // the line steps of the step shown, once made
+  /** @type {(step: Step) => Promise<import("./lines.js").LineSteps | null>} */
+  #lineSteps = async () => null;
   /** @type {Scene | SnapshotScene | null} */
   #scene = null;
   /** @type {Snapshot | null} */
@@ -100,6 +111,8 @@ export class Picture {
     this.#buttons = buttons;
     for (const [button, move] of buttons) button.addEventListener("click", () => this.#press(move));
     parts.play.addEventListener("click", () => this.#toggle());
+    parts.previousLine.addEventListener("click", () => this.#byLine(-1));
+    parts.nextLine.addEventListener("click", () => this.#byLine(1));
     parts.slider.addEventListener("input", () => this.#press("to", Number(parts.slider.value)));
     parts.figure.addEventListener("keydown", (event) => {
       if (event.target !== parts.figure || this.#held || event.altKey || event.ctrlKey || event.metaKey)
@@ -137,8 +150,17 @@ export class Picture {
     this.#parts.png.disabled = !running;
   }
 
-  // Watches a new run: its history, and the sources of its list.
-  follow(history, sources) {
+  // Watches a new run: its history, the sources of its list, and
+  // lineSteps(step), the line steps of a step (lines.js), or null.
+  /**
+   * @param {History} history
+   * @param {Sources} sources
+   * @param {(step: Step) => Promise<import("./lines.js").LineSteps | null>} [lineSteps]
+   */
+  follow(history, sources, lineSteps = async () => null) {
+    this.#lineSteps = lineSteps;
+    this.#line = null;
+    this.#lines = null;
     this.#history = history;
     this.#steps = [];
     this.#sources = sources;
@@ -149,7 +171,7 @@ export class Picture {
     this.#held = null;
     this.#pause();
     this.#parts.picture.replaceChildren();
-    for (const part of ["words", "said", "step", "write"]) this.#parts[part].textContent = "";
+    for (const part of ["words", "said", "step", "write", "line"]) this.#parts[part].textContent = "";
     this.#listing.show(null);
     this.#enable();
   }
@@ -192,6 +214,7 @@ export class Picture {
     this.#pause();
     this.#index = this.#steps.length - 1;
     this.#write = null;
+    this.#line = null;
     this.#show();
   }
 
@@ -256,11 +279,41 @@ export class Picture {
     if (this.#index < 0 || this.#steps.length === 0) return false;
     const place = { index: this.#index, at: this.#write };
     const next = moved(place, move, this.#commands(), to);
-    if (next.index === place.index && next.at === place.at) return false;
+    if (next.index === place.index && next.at === place.at && this.#line === null) return false;
     this.#index = next.index;
     this.#write = next.at;
+    this.#line = null;
     this.#show();
     return true;
+  }
+
+  // One line of the command's code on (by 1) or back (by -1); from the
+  // command's result, Previous line goes to its last line. The line steps
+  // are made the first time, and kept for the step shown.
+  async #byLine(by) {
+    this.#pause();
+    const step = this.#steps[this.#index];
+    if (!step || this.#held) return;
+    if (this.#lines?.number !== step.number || step.unfinished) {
+      const steps = await this.#lineSteps(step);
+      if (this.#steps[this.#index] !== step) return; // moved on meanwhile
+      this.#lines = { number: step.number, steps };
+    }
+    const count = this.#lines.steps?.count ?? 0;
+    if (!this.#lines.steps) {
+      this.#parts.line.textContent = "The lines of this command's code are no longer kept.";
+      return;
+    }
+    if (count === 0) {
+      this.#parts.line.textContent = "This command ran none of the list's code.";
+      return;
+    }
+    const now = this.#line ?? (by > 0 ? -1 : count);
+    const to = Math.max(0, Math.min(count - 1, now + by));
+    if (to === this.#line) return;
+    this.#line = to;
+    this.#write = null;
+    this.#show();
   }
 
   // Play, or Pause while it plays: a step on each tick, at the speed
@@ -293,7 +346,11 @@ export class Picture {
   }
 
   #enable() {
-    const { play, slider } = this.#parts;
+    const { play, slider, previousLine, nextLine } = this.#parts;
+    const lines = this.#lines?.number === this.#steps[this.#index]?.number ? this.#lines?.steps?.count : null;
+    previousLine.disabled = this.#held !== null || this.#index < 0 || this.#line === 0 || lines === 0;
+    nextLine.disabled =
+      this.#held !== null || this.#index < 0 || (typeof lines === "number" && this.#line === lines - 1) || lines === 0;
     const playing = this.#playing !== null;
     play.textContent = playing ? "Pause" : "Play";
     play.setAttribute("aria-pressed", String(playing));
@@ -356,8 +413,21 @@ export class Picture {
       this.#enable();
       return;
     }
-    const scene = sceneOf(context, this.#index, this.#write);
+    const lines = this.#line !== null ? this.#lines?.steps : null;
+    const at = lines && this.#line !== null ? lines.at(this.#line) : null;
+    const writes = steps[this.#index].to - steps[this.#index].from;
+    // A line of the code shows the nodes as the writes before its end left them.
+    const scene = sceneOf(context, this.#index, at ? Math.min(at.written, writes) : this.#write);
     this.#scene = scene;
+    if (at && lines && this.#line !== null) {
+      const before = this.#line > 0 ? lines.at(this.#line - 1) : null;
+      lines.at(this.#line); // the cursor back on the line shown
+      picture.replaceChildren(around(this.#draw(scene), at, before));
+      this.#showLine(at, before, lines.count, scene);
+      this.#enable();
+      return;
+    }
+    this.#parts.line.textContent = "";
     picture.replaceChildren(this.#draw(scene));
     const { step } = scene;
     const present = this.#index === steps.length - 1;
@@ -375,6 +445,31 @@ export class Picture {
     said.textContent = scene.said;
     this.#listing.show(scene, this.#sources);
     this.#enable();
+  }
+
+  // What is said of a line of the code, and the line marked beside.
+  #showLine(at, before, lineCount, scene) {
+    const { step: told, write: where, words, said, line } = this.#parts;
+    const positions = new Map(scene.nodes.map((node) => [node.address, String(node.position)]));
+    positions.set(scene.head, "head");
+    const nodeName = (address) => positions.get(address) ?? null;
+    const sentence = lineWords(at, before, {
+      n: /** @type {number} */ (this.#line) + 1,
+      count: lineCount,
+      nodeName,
+    });
+    const history = /** @type {History} */ (this.#history);
+    told.textContent = `Step ${count(scene.step.number)} of ${count(history.dropped + this.#steps.length)}: ${scene.step.start ? "the program starts" : scene.step.label}`;
+    where.textContent = `${count(at.written)} of its writes made`;
+    const dropped = scene.step.linesDropped ?? 0;
+    line.textContent =
+      `Line ${count((this.#line ?? 0) + 1)} of ${count(lineCount)}: ${at.calls.map((call) => `${call.name.replace(/^.*::/, "")}, line ${call.line}`).join(" → ")}` +
+      (dropped > 0 ? ` (the trace kept no more of the command: ${count(dropped)} of its events are not kept)` : "");
+    words.textContent = sentence;
+    said.textContent = sentence;
+    const calls = at.calls.map((call) => ({ name: call.name.replace(/^.*::/, ""), line: call.line }));
+    const site = this.#sources?.lineSite(at.file, at.line, calls) ?? null;
+    this.#listing.show(site ? { site, write: null } : null, this.#sources);
   }
 
   // The scene as SVG, as wide as the figure, in the page's colours.

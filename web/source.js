@@ -210,6 +210,24 @@ export class Sources {
     };
   }
 
+  // Where a line of the list's code is, as siteOf gives a write's: the
+  // line, its text and the function that holds it, and the calls that led
+  // to it (outermost first, each function and the line it is at, the line
+  // itself last). null before the sources are loaded, or for a file not
+  // shown (a header's line).
+  /**
+   * @param {string} file
+   * @param {number} line
+   * @param {{ name: string, line: number }[]} calls
+   * @returns {SourceSite | null}
+   */
+  lineSite(file, line, calls) {
+    const lines = this.ready ? this.#texts.get(file) : undefined;
+    if (!lines || line < 1 || line > lines.length) return null;
+    const callers = calls.slice(0, -1).map((call) => call.name).reverse();
+    return { file, line, text: lines[line - 1], function: functionAt(lines, line), callers, calls };
+  }
+
   // The lines of a function of a file.
   lines(file, { start, end }) {
     return this.#texts.get(file).slice(start - 1, end);

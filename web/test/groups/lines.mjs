@@ -104,6 +104,7 @@ function named(steps, chain, heads) {
 }
 
 const TABLE = "web/test/lines-three-nodes.txt";
+const BUILT_LIST = ["e 10", "e 20", "e 30"];
 
 // The table: for each program ("= PROGRAM: what makes its three nodes"),
 // each command (after "> "), the lines typed for it, and the lines
@@ -228,6 +229,61 @@ export default async function lines(t) {
     },
     600_000
   );
+
+  await t.check("lines.stepping-in-the-page", async (faults, open) => {
+    // Next line through e 40 on 10, 20 and 30, as a person presses it, to
+    // the line that moves the cursor onto the new node; then back.
+    const page = await open({ program: "linkedlist" });
+    for (const line of [...BUILT_LIST, "e 40"]) await enter(page, line);
+    const said = () => page.locator("#picture-said").textContent();
+    const where = () => page.locator("#line").textContent();
+    let found = false;
+    while (!found && !(await page.isDisabled("#next-line"))) {
+      const before = await where();
+      await page.click("#next-line");
+      await page.waitForFunction((text) => document.querySelector("#line").textContent !== text, before);
+      found = (await said()).includes("working.current now points to node 4; it pointed to node 3");
+    }
+    if (!found) {
+      faults.push(`no line said that working.current moved onto node 4: the last said "${await said()}"`);
+      return;
+    }
+    if (!(await said()).startsWith("Line ") || !(await said()).includes("LinkedList.cpp line 20, in add"))
+      faults.push(`the sentence should name the line, LinkedList.cpp line 20, in add: "${await said()}"`);
+    const marked = await page.locator(".source .current").textContent();
+    if (!marked.includes("current = node;"))
+      faults.push(`the source should mark current = node;, it marks "${marked}"`);
+    const drawn = await page.evaluate(() => {
+      const labels = [...document.querySelectorAll("#picture .variable")];
+      const current = labels.find((label) => label.textContent === "working.current");
+      const box = document.querySelector('#picture g[data-position="4"] rect');
+      const path = current?.querySelector("path")?.getAttribute("d") ?? "";
+      const end = path.split(" L ")[1]?.split(" ").map(Number) ?? [];
+      return {
+        changed: current?.classList.contains("changed") ?? false,
+        onto: box
+          ? Math.abs(end[0] - (Number(box.getAttribute("x")) + Number(box.getAttribute("width")) / 2)) < 1
+          : false,
+        node: labels.some((label) => label.textContent === "node" && label.querySelector("path")),
+        heading: labels.some((label) => label.textContent === "in List::add:"),
+      };
+    });
+    if (!drawn.changed || !drawn.onto)
+      faults.push(`working.current should be drawn onto node 4, marked as changed: ${JSON.stringify(drawn)}`);
+    if (!drawn.node || !drawn.heading)
+      faults.push(`add's node should be drawn under "in List::add:": ${JSON.stringify(drawn)}`);
+    const now = await where();
+    await page.click("#previous-line");
+    await page.waitForFunction((text) => document.querySelector("#line").textContent !== text, now);
+    // The line before is in the node's setNext, which line 19 called.
+    if (
+      !(await where()).endsWith("add, line 19 → setNext, line 9") ||
+      !(await said()).includes("it writes next of node 3")
+    )
+      faults.push(
+        `Previous line should go back into setNext, called from line 19: "${await where()}", "${await said()}"`
+      );
+  });
 
   await t.check("lines.a-local-renamed", async (faults, open) => {
     for (const [program, name, other] of [
