@@ -30,6 +30,14 @@
 // "presses": {"10 nodes": {"frame": {"ArrowUp": [...], ...}, "handled":
 // {...}}, "100,000 events": {...}, "i on 100,000 nodes": {...}}}; handled
 // is the press's own work, to the end of the picture's handler.
+// W11: the milliseconds from the Enter key's event to the next animation
+// frame once the picture after the command is in the page, read by the
+// page's own clock, with the line trace, beside linkedlist_untraced, a
+// round of one and a round of the other: every command on a list of 1,000
+// nodes, and i on 100,000; and, after each, the events the page's line
+// trace keeps, the bytes it holds them in, and the events it did not keep:
+// "frames": {"e on 1,000": {"traced": [...], "untraced": [...]}, ...},
+// "events": {"1,000": {"kept": N, "bytes": N, "dropped": N}, "100,000": {...}}.
 // usage: node bench/page.mjs SITE TEST ROUNDS PROMPT [FIGURES]
 //   TEST is the web build's folder of the browser test, whose serve.mjs
 //   serves the site and starts Chromium; PROMPT is linkedlist's command
@@ -285,6 +293,52 @@ try {
       [...Array(100_000).fill("e 1"), "i", "t"],
       ["End", "ArrowUp"]
     );
+  }
+
+  // W11: from the Enter key's event to the next animation frame once the
+  // picture is drawn after the command, as the page's clock reads it.
+  const framed = async ({ page }, line) => {
+    await page.evaluate(() => {
+      window.framed = new Promise((resolve) => {
+        let start = null;
+        const down = (event) => {
+          if (event.key !== "Enter") return;
+          start = performance.now();
+          removeEventListener("keydown", down, true);
+        };
+        addEventListener("keydown", down, true);
+        const look = () => {
+          if (start !== null && window.run.waiting && (window.run.drawnAt ?? 0) > start)
+            resolve(performance.now() - start);
+          else requestAnimationFrame(look);
+        };
+        requestAnimationFrame(look);
+      });
+    });
+    await page.keyboard.type(line);
+    await page.keyboard.press("Enter");
+    return page.evaluate(() => window.framed);
+  };
+  times.frames = {};
+  times.events = {};
+  const commands = (round) => ["e 5", "i", "c", "a", "r 7 500", `s ${900 + round}`, `d ${round}`, "t"];
+  for (const [n, lines] of only("W11")
+    ? [
+        [1000, commands],
+        [100_000, () => ["i"]],
+      ]
+    : []) {
+    const pages = { traced: await listOf("linkedlist", n), untraced: await listOf("linkedlist_untraced", n) };
+    for (let round = 0; round < rounds; round += 1) {
+      for (const line of lines(round)) {
+        const name = `${line.replace(/ .*/, "")} on ${n.toLocaleString("en")}`;
+        times.frames[name] ??= { traced: [], untraced: [] };
+        for (const [which, page] of Object.entries(pages))
+          times.frames[name][which].push(await framed(page, line));
+      }
+    }
+    times.events[n.toLocaleString("en")] = await pages.traced.page.evaluate(() => window.run.lineEvents());
+    for (const { page } of Object.values(pages)) await page.close();
   }
 } finally {
   await browser.close();

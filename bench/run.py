@@ -219,6 +219,19 @@ def main() -> None:
                 ratio = statistics.median(times) / statistics.median(small[key])
                 rows.append((f"W10 {key} on the picture, {case} (min/median/max)", spread(times),
                              f"10 nodes {spread(small[key])}", f"{ratio:.2f}x", "<= 1.2x"))
+        # W11: each figure's minimum, median and maximum, and the median of
+        # the round-by-round ratios, beside the untraced build.
+        for name, frames in opened["frames"].items():
+            traced, untraced = frames["traced"], frames["untraced"]
+            ratio = statistics.median(a / b for a, b in zip(traced, untraced))
+            spread = lambda times: f"{min(times):.0f}/{statistics.median(times):.0f}/{max(times):.0f} ms"
+            target = "<= 2x" if name.endswith("100,000") else "<= 1.3x"
+            rows.append((f"W11 Enter to the frame with the picture, {name} (min/median/max)", spread(traced),
+                         f"untraced {spread(untraced)}", f"{ratio:.2f}x", target))
+        for n, events in opened["events"].items():
+            rows.append((f"W11 bytes the page holds a kept line event, after the commands on {n}",
+                         f"{events['bytes'] / max(1, events['kept']):.1f} B",
+                         f"{events['kept']:,} kept, {events['dropped']:,} not kept", "", "<= 24 B"))
         size = sum(f.stat().st_size for f in site.rglob("*") if f.is_file())
         rows.append(("W7 the site's size, uncompressed", f"{size / 1000:.0f} KB",
                      "both programs, xterm.js", "", "<= 700 KB"))

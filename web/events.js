@@ -53,7 +53,10 @@ export class LineLog {
     if (taken === 0) return;
     const used = (this.end - this.first) * WORDS;
     if (used + taken * WORDS > this.#words.length) {
-      const bigger = new Uint32Array(Math.max(used + taken * WORDS, this.#words.length * 2, 3 * 1024));
+      // Grown by half, so that what is held but not used stays under 6 bytes an event.
+      const bigger = new Uint32Array(
+        Math.max(used + taken * WORDS, Math.ceil((this.#words.length * 1.5) / WORDS) * WORDS, 3 * 1024)
+      );
       bigger.set(this.#words.subarray(0, used));
       this.#words = bigger;
     }
@@ -86,6 +89,10 @@ export class LineLog {
     if (count <= 0) return;
     this.#words.copyWithin(0, count * WORDS, (this.end - this.first) * WORDS);
     this.first += count;
+    // What is held shrinks with what is kept.
+    const used = (this.end - this.first) * WORDS;
+    if (used * 3 < this.#words.length && this.#words.length > 3 * 1024)
+      this.#words = this.#words.slice(0, Math.max(3 * 1024, Math.ceil((used * 1.5) / WORDS) * WORDS));
   }
 
   // The bytes it holds.

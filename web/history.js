@@ -32,7 +32,7 @@ class Steps {
   #label;
   /** @type {Step[]} */
   #steps = [];
-  #open = { from: 0, taken: 0, lines: 0 };
+  #open = { from: 0, taken: 0, lines: 0, dropped: 0 };
   #dropped = 0; // steps no longer kept
   #ended = false;
 
@@ -157,11 +157,12 @@ class Steps {
       to: end,
       linesFrom: open.lines,
       linesTo: this.#lines.end,
+      linesDropped: this.#lines.dropped - open.dropped,
       after,
       head,
       second,
     });
-    this.#open = { from: end, taken, lines: this.#lines.end };
+    this.#open = { from: end, taken, lines: this.#lines.end, dropped: this.#lines.dropped };
     this.#keep();
   }
 

@@ -350,7 +350,10 @@ export class Picture {
     const lines = this.#lines?.number === this.#steps[this.#index]?.number ? this.#lines?.steps?.count : null;
     previousLine.disabled = this.#held !== null || this.#index < 0 || this.#line === 0 || lines === 0;
     nextLine.disabled =
-      this.#held !== null || this.#index < 0 || (typeof lines === "number" && this.#line === lines - 1) || lines === 0;
+      this.#held !== null ||
+      this.#index < 0 ||
+      (typeof lines === "number" && this.#line === lines - 1) ||
+      lines === 0;
     const playing = this.#playing !== null;
     play.textContent = playing ? "Pause" : "Play";
     play.setAttribute("aria-pressed", String(playing));
@@ -464,7 +467,9 @@ export class Picture {
     const dropped = scene.step.linesDropped ?? 0;
     line.textContent =
       `Line ${count((this.#line ?? 0) + 1)} of ${count(lineCount)}: ${at.calls.map((call) => `${call.name.replace(/^.*::/, "")}, line ${call.line}`).join(" → ")}` +
-      (dropped > 0 ? ` (the trace kept no more of the command: ${count(dropped)} of its events are not kept)` : "");
+      (dropped > 0
+        ? ` (the trace kept no more of the command: ${count(dropped)} of its events are not kept)`
+        : "");
     words.textContent = sentence;
     said.textContent = sentence;
     const calls = at.calls.map((call) => ({ name: call.name.replace(/^.*::/, ""), line: call.line }));

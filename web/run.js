@@ -78,6 +78,10 @@ export class Run {
         return step && lines ? { step, lines } : null;
       },
       word: (address) => this.#module?.HEAPU32[address >>> 2] ?? 0,
+      lineEvents: () => {
+        const { lines } = this.history;
+        return { kept: lines.end - lines.first, bytes: lines.bytes, dropped: lines.dropped };
+      },
     };
     let started = false;
     /** @type {ModuleHooks} */

@@ -224,7 +224,10 @@ export class Sources {
   lineSite(file, line, calls) {
     const lines = this.ready ? this.#texts.get(file) : undefined;
     if (!lines || line < 1 || line > lines.length) return null;
-    const callers = calls.slice(0, -1).map((call) => call.name).reverse();
+    const callers = calls
+      .slice(0, -1)
+      .map((call) => call.name)
+      .reverse();
     return { file, line, text: lines[line - 1], function: functionAt(lines, line), callers, calls };
   }
 
