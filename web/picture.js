@@ -20,8 +20,9 @@
 // Home and End) to the ends of the command, the slider to any of its
 // steps; Play (Space) steps on by itself at the speed chosen until the
 // command's result, a move of any other control, or a guess. Where each
-// goes is stepping.js's. Previous line and Next line go through the lines
-// of the list's code that the command ran (lines.js), the nodes as that
+// goes is stepping.js's. Previous line and Next line (Page Up and Page
+// Down) go through the lines of the list's code that the command ran
+// (lines.js), the nodes as that
 // line left them, with every pointer of the code drawn around them
 // (pointers.js) and the line marked beside. The picture shown can be
 // saved as SVG or PNG.
@@ -119,6 +120,12 @@ export class Picture {
         return;
       if (event.key === " ") {
         this.#toggle();
+        event.preventDefault();
+        return;
+      }
+      // Page Up and Page Down: the line before and the line after.
+      if (!event.shiftKey && (event.key === "PageUp" || event.key === "PageDown")) {
+        this.#byLine(event.key === "PageUp" ? -1 : 1);
         event.preventDefault();
         return;
       }
@@ -463,13 +470,12 @@ export class Picture {
     });
     const history = /** @type {History} */ (this.#history);
     told.textContent = `Step ${count(scene.step.number)} of ${count(history.dropped + this.#steps.length)}: ${scene.step.start ? "the program starts" : scene.step.label}`;
-    where.textContent = `${count(at.written)} of its writes made`;
+    // Short, beside the buttons; the calls are the source panel's heading.
+    where.textContent = "";
     const dropped = scene.step.linesDropped ?? 0;
     line.textContent =
-      `Line ${count((this.#line ?? 0) + 1)} of ${count(lineCount)}: ${at.calls.map((call) => `${call.name.replace(/^.*::/, "")}, line ${call.line}`).join(" → ")}` +
-      (dropped > 0
-        ? ` (the trace kept no more of the command: ${count(dropped)} of its events are not kept)`
-        : "");
+      `Line ${count((this.#line ?? 0) + 1)} of ${count(lineCount)}` +
+      (dropped > 0 ? ` (${count(dropped)} more of its events are not kept)` : "");
     words.textContent = sentence;
     said.textContent = sentence;
     const calls = at.calls.map((call) => ({ name: call.name.replace(/^.*::/, ""), line: call.line }));

@@ -233,7 +233,8 @@ export default async function lines(t) {
   await t.check("lines.stepping-in-the-page", async (faults, open) => {
     // Next line through e 40 on 10, 20 and 30, as a person presses it, to
     // the line that moves the cursor onto the new node; then back.
-    const page = await open({ program: "linkedlist" });
+    // On a screen tall enough for the line buttons.
+    const page = await open({ program: "linkedlist", viewport: { width: 1366, height: 1100 } });
     for (const line of [...BUILT_LIST, "e 40"]) await enter(page, line);
     const said = () => page.locator("#picture-said").textContent();
     const where = () => page.locator("#line").textContent();
@@ -276,13 +277,15 @@ export default async function lines(t) {
     await page.click("#previous-line");
     await page.waitForFunction((text) => document.querySelector("#line").textContent !== text, now);
     // The line before is in the node's setNext, which line 19 called.
-    if (
-      !(await where()).endsWith("add, line 19 → setNext, line 9") ||
-      !(await said()).includes("it writes next of node 3")
-    )
-      faults.push(
-        `Previous line should go back into setNext, called from line 19: "${await where()}", "${await said()}"`
-      );
+    if (!(await said()).includes("Node.cpp line 9, in setNext: it writes next of node 3"))
+      faults.push(`Previous line should go back into setNext, called from line 19: "${await said()}"`);
+    // And Page Down on the picture goes on to the line after, as Next line does.
+    const back = await where();
+    await page.focus("#figure");
+    await page.keyboard.press("PageDown");
+    await page.waitForFunction((text) => document.querySelector("#line").textContent !== text, back);
+    if (!(await said()).includes("LinkedList.cpp line 20, in add"))
+      faults.push(`Page Down should go on to line 20: "${await said()}"`);
   });
 
   await t.check("lines.a-local-renamed", async (faults, open) => {
