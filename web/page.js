@@ -159,7 +159,10 @@ async function begin() {
     }
     status.starting();
     if (!screen.attached) standIn.clear();
-    current = new Runner({ program, lists: listed?.lists ?? [], ...code }, { screen, log, sources, later, on });
+    current = new Runner(
+      { program, lists: listed?.lists ?? [], ...code },
+      { screen, log, sources, later, on }
+    );
     if (follow) current.follow(follow);
     frame.restart();
     window.run = current.record;
