@@ -380,24 +380,34 @@ export default async function session(t) {
     );
     await other.click("#replay-all");
     await replayed(other, 4);
+    // xterm.js draws the lines a little after the program waits, and the
+    // log shows them at the next frame: both are waited for.
+    try {
+      await until(
+        other,
+        ({ logged, screened }) => {
+          const log = [...document.querySelectorAll("#said p")].map((line) => line.textContent).join("\n");
+          const screen = document.querySelector(".xterm-rows").textContent;
+          return logged.every((line) => log.includes(line)) && screen.includes(screened);
+        },
+        {
+          logged: ["<img src=x onerror=window.hacked=1>", "</script><script>window.hacked=2</script>"],
+          screened: "</script><script>",
+        },
+        "the lines should be shown as typed text, in the terminal and the log"
+      );
+    } catch (error) {
+      faults.push(error.message);
+    }
     const found = await other.evaluate(() => ({
       hacked: window.hacked ?? null,
       images: document.querySelectorAll("img").length,
       policy: document.querySelector("meta[http-equiv=Content-Security-Policy]")?.content ?? "",
-      log: [...document.querySelectorAll("#said p")].map((line) => line.textContent).join("\n"),
-      screen: document.querySelector(".xterm-rows").textContent,
     }));
     if (found.hacked !== null || found.images !== 0 || dialogs !== 0)
       faults.push(
         `nothing of the lines should run: ${JSON.stringify(found.hacked)}, ${found.images} images, ${dialogs} dialogs`
       );
-    if (
-      !found.log.includes("<img src=x onerror=window.hacked=1>") ||
-      !found.log.includes("</script><script>window.hacked=2</script>") ||
-      !found.screen.includes("</script><script>")
-    ) {
-      faults.push("the lines should be shown as typed text, in the terminal and the log");
-    }
     // Should markup get in, no script of it may run: scripts come only from the site's files and its one inline script.
     const scripts = /(?:^|;)\s*script-src ([^;]*)/.exec(found.policy)?.[1].trim().split(/\s+/) ?? [];
     if (
