@@ -230,8 +230,13 @@ export async function paste(page, text) {
   }, text);
 }
 
-// Text that no key types, as an input method composes it.
+// Text that no key types, as an input method composes it; done once the
+// screen shows it once more than before, as a person sees it before typing
+// on. The terminal takes a composition from its text box a moment after it
+// ends, and a key pressed before then makes it take the wrong part of the
+// box instead.
 export async function compose(page, text) {
+  const before = (await rows(page)).join("\n").split(text).length - 1;
   const session = await page.context().newCDPSession(page);
   await session.send("Input.imeSetComposition", {
     text,
@@ -240,6 +245,18 @@ export async function compose(page, text) {
   });
   await session.send("Input.insertText", { text });
   await session.detach();
+  await until(
+    page,
+    ({ text, before }) =>
+      [...document.querySelectorAll(".xterm-rows > div")]
+        .map((row) => row.textContent.replace(/\u00a0/g, " ").trimEnd())
+        .join("\n")
+        .split(text).length -
+        1 >
+      before,
+    { text, before },
+    `${JSON.stringify(text)}, composed, should show on the screen`
+  );
 }
 
 // Presses a key as Playwright names it, types a run of ASCII, composes
