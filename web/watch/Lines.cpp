@@ -41,8 +41,12 @@ std::array<Step, 1 << 11> steps;
 std::size_t noted = 0;
 bool started = false;
 int paused = 0;
+// Whether events are noted now: started, and not paused. The callbacks
+// come before every load and store of the list's code, so they read one
+// flag and do the rest inline.
+bool noting = false;
 
-bool noting() { return started && paused == 0; }
+void decide() { noting = started && paused == 0; }
 
 // The store noted last and not yet made, if any: its event is the last one.
 const void* storing = nullptr;
@@ -52,37 +56,65 @@ std::uint32_t addressOf(const void* place) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(place));
 }
 
+// The value of the Size bytes at place, widened to a word (the first four
+// of a longer one).
+template <std::size_t Size>
+[[gnu::always_inline]] inline std::uint32_t valueAt(const void* place) {
+    if constexpr (Size == 1) {
+        std::uint8_t value = 0;
+        std::memcpy(&value, place, 1);
+        return value;
+    } else if constexpr (Size == 2) {
+        std::uint16_t value = 0;
+        std::memcpy(&value, place, 2);
+        return value;
+    } else {
+        std::uint32_t value = 0;
+        std::memcpy(&value, place, 4);
+        return value;
+    }
+}
+
 std::uint32_t valueAt(const void* place, std::size_t size) {
-    std::uint32_t value = 0;
-    std::memcpy(&value, place, size < sizeof value ? size : sizeof value);
-    if (size == 1) value &= 0xFFU;
-    if (size == 2) value &= 0xFFFFU;
-    return value;
+    switch (size) {
+    case 1:
+        return valueAt<1>(place);
+    case 2:
+        return valueAt<2>(place);
+    default:
+        return valueAt<4>(place);
+    }
 }
 
 // The store noted last has been made by now: its value is what it left.
-void settle() {
-    if (storing == nullptr) return;
+[[gnu::noinline]] void settleStore() {
     steps[noted - 1].value = valueAt(storing, storingSize);
     storing = nullptr;
 }
 
-void note(Event kind, std::uint32_t above, std::uint32_t address, std::uint32_t value) {
+[[gnu::always_inline]] inline void settle() {
+    if (storing != nullptr) settleStore();
+}
+
+[[gnu::always_inline]] inline void note(Event kind, std::uint32_t above, std::uint32_t address,
+                                        std::uint32_t value) {
     settle();
     if (noted == steps.size()) lines::flush();
     steps[noted++] = Step{static_cast<std::uint32_t>(kind) | above << 4, address, value};
 }
 
-void load(const void* place, std::size_t size) {
-    if (!noting()) return;
-    note(Event::load, static_cast<std::uint32_t>(size), addressOf(place), valueAt(place, size));
+template <std::size_t Size>
+[[gnu::always_inline]] inline void load(const void* place) {
+    if (!noting) return;
+    note(Event::load, Size, addressOf(place), valueAt<Size>(place));
 }
 
-void store(const void* place, std::size_t size) {
-    if (!noting()) return;
-    note(Event::store, static_cast<std::uint32_t>(size), addressOf(place), 0);
+template <std::size_t Size>
+[[gnu::always_inline]] inline void store(const void* place) {
+    if (!noting) return;
+    note(Event::store, Size, addressOf(place), 0);
     storing = place;
-    storingSize = size;
+    storingSize = Size;
 }
 
 // The guard begun last, and each unit's report of it, before the start.
@@ -99,6 +131,7 @@ std::size_t unitCount = 0;
 void lines::start() {
     if (started) return;
     started = true;
+    decide();
     for (std::size_t i = 0; i < unitCount; ++i) {
         note(Event::unit, units[i].guard, addressOf(units[i].file), 0);
     }
@@ -106,28 +139,28 @@ void lines::start() {
 
 void lines::guard(std::uint32_t number) {
     lastGuard = number;
-    if (noting()) note(Event::guard, number, 0, 0);
+    if (noting) note(Event::guard, number, 0, 0);
 }
 
 void lines::enter() {
-    if (noting()) {
+    if (noting) {
         note(Event::enter, 0, static_cast<std::uint32_t>(emscripten_stack_get_current()), 0);
     }
 }
 
 void lines::wrote() {
-    if (noting()) note(Event::write, 0, 0, 0);
+    if (noting) note(Event::write, 0, 0, 0);
 }
 
 void lines::exit() {
-    if (noting()) note(Event::exit, 0, 0, 0);
+    if (noting) note(Event::exit, 0, 0, 0);
 }
 
 void lines::object(std::uint32_t list, const void* address, std::size_t size) {
-    if (!noting() || address == nullptr) return;
+    if (!noting || address == nullptr) return;
     const auto* bytes = static_cast<const unsigned char*>(address);
     for (std::size_t at = 0; at + 4 <= size; at += 4) {
-        note(Event::object, list, addressOf(bytes + at), valueAt(bytes + at, 4));
+        note(Event::object, list, addressOf(bytes + at), valueAt<4>(bytes + at));
     }
 }
 
@@ -138,9 +171,15 @@ void lines::flush() {
     noted = 0;
 }
 
-lines::Paused::Paused() { ++paused; }
+lines::Paused::Paused() {
+    ++paused;
+    decide();
+}
 
-lines::Paused::~Paused() { --paused; }
+lines::Paused::~Paused() {
+    --paused;
+    decide();
+}
 
 // What the list's units call: a unit's report of its guards (from
 // watch/Uninstrumented.h), and clang's callbacks before each load and
@@ -151,15 +190,15 @@ void watchedUnitGuards(const char* file) {
     if (unitCount < units.size()) units[unitCount++] = Unit{file, lastGuard};
 }
 
-void __sanitizer_cov_load1(const void* place) { load(place, 1); }
-void __sanitizer_cov_load2(const void* place) { load(place, 2); }
-void __sanitizer_cov_load4(const void* place) { load(place, 4); }
-void __sanitizer_cov_load8(const void* place) { load(place, 8); }
-void __sanitizer_cov_load16(const void* place) { load(place, 16); }
-void __sanitizer_cov_store1(const void* place) { store(place, 1); }
-void __sanitizer_cov_store2(const void* place) { store(place, 2); }
-void __sanitizer_cov_store4(const void* place) { store(place, 4); }
-void __sanitizer_cov_store8(const void* place) { store(place, 8); }
-void __sanitizer_cov_store16(const void* place) { store(place, 16); }
+void __sanitizer_cov_load1(const void* place) { load<1>(place); }
+void __sanitizer_cov_load2(const void* place) { load<2>(place); }
+void __sanitizer_cov_load4(const void* place) { load<4>(place); }
+void __sanitizer_cov_load8(const void* place) { load<8>(place); }
+void __sanitizer_cov_load16(const void* place) { load<16>(place); }
+void __sanitizer_cov_store1(const void* place) { store<1>(place); }
+void __sanitizer_cov_store2(const void* place) { store<2>(place); }
+void __sanitizer_cov_store4(const void* place) { store<4>(place); }
+void __sanitizer_cov_store8(const void* place) { store<8>(place); }
+void __sanitizer_cov_store16(const void* place) { store<16>(place); }
 
 }  // extern "C"
