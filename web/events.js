@@ -16,6 +16,7 @@ export class LineLog {
   dropped = 0; // events not kept: past the most
   most;
   #words = new Uint32Array(0);
+  #skip = 0; // events let go of but still at the start of #words
   #room;
   /** @type {UnitGuards[]} */
   units = [];
@@ -51,7 +52,9 @@ export class LineLog {
     const taken = Math.min(room, (end - from) / WORDS);
     this.dropped += (end - from) / WORDS - taken;
     if (taken === 0) return;
-    const used = (this.end - this.first) * WORDS;
+    // Those let go of are moved out when they are many; else it grows.
+    if (this.#skip * 4 > this.end - this.first + taken) this.#compact();
+    const used = (this.#skip + this.end - this.first) * WORDS;
     if (used + taken * WORDS > this.#words.length) {
       // Grown by half, so that what is held but not used stays under 6 bytes an event.
       const bigger = new Uint32Array(
@@ -71,7 +74,8 @@ export class LineLog {
    */
   slice(from, to) {
     if (from < this.first) throw new RangeError(`the events before ${this.first} are no longer kept`);
-    return this.#words.subarray((from - this.first) * WORDS, (to - this.first) * WORDS);
+    const at = this.#skip - this.first;
+    return this.#words.subarray((from + at) * WORDS, (to + at) * WORDS);
   }
 
   // Whether the list's code has run since the event numbered from: an
@@ -79,18 +83,27 @@ export class LineLog {
   ran(from) {
     const words = this.#words;
     for (let n = Math.max(from, this.first); n < this.end; n += 1)
-      if ((words[(n - this.first) * WORDS] & 0xf) !== EVENT.object) return true;
+      if ((words[(n - this.first + this.#skip) * WORDS] & 0xf) !== EVENT.object) return true;
     return false;
   }
 
-  // Lets go of the events before upTo.
+  // Lets go of the events before upTo. They are moved out only once they
+  // are a quarter of those kept, so that letting go of a few at a time
+  // does not move all the others each time.
   drop(upTo) {
     const count = Math.min(upTo, this.end) - this.first;
     if (count <= 0) return;
-    this.#words.copyWithin(0, count * WORDS, (this.end - this.first) * WORDS);
     this.first += count;
-    // What is held shrinks with what is kept.
+    this.#skip += count;
+    if (this.#skip * 4 > this.end - this.first) this.#compact();
+  }
+
+  // Moves the events kept to the start, and shrinks what is held with
+  // what is kept.
+  #compact() {
     const used = (this.end - this.first) * WORDS;
+    this.#words.copyWithin(0, this.#skip * WORDS, this.#skip * WORDS + used);
+    this.#skip = 0;
     if (used * 3 < this.#words.length && this.#words.length > 3 * 1024)
       this.#words = this.#words.slice(0, Math.max(3 * 1024, Math.ceil((used * 1.5) / WORDS) * WORDS));
   }
