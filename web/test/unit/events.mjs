@@ -65,3 +65,17 @@ test("it holds at most 24 bytes for each event it keeps, as it grows and as it l
   log.drop(log.end - 2000);
   assert.ok(log.bytes <= 24 * 2000, `${log.bytes} bytes for 2,000 events`);
 });
+
+test("each event kept reads back by its number as the oldest are let go a few at a time", () => {
+  const log = new LineLog(100);
+  const stores = (from, n) =>
+    words(...Array.from({ length: n }, (_, i) => event("store", 4, 4 * (from + i), from + i)));
+  log.take(stores(0, 40), 0, 40, read);
+  for (const upTo of [1, 3, 4, 9, 10, 20, 21]) {
+    log.drop(upTo);
+    log.take(stores(log.end, 2), 0, 2, read);
+    for (let n = log.first; n < log.end; n += 1)
+      assert.deepEqual([...log.slice(n, n + 1)], event("store", 4, 4 * n, n), `event ${n} after ${upTo}`);
+    assert.equal(log.ran(log.first), true);
+  }
+});
