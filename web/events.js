@@ -1,6 +1,6 @@
 // The line trace as the page keeps it: the events of the list's own code
 // (watch/Lines.cpp), three 32-bit words each, numbered from the program's
-// first, in one array that grows as it fills; the oldest are let go with
+// first, in chunks added as it fills; the oldest are let go with
 // the steps that made them (history.js), and past the most kept the rest
 // of a command's are not kept, and counted. Where the module numbered
 // each unit's guards comes first, and is kept apart (lines.js needs it).
@@ -9,14 +9,18 @@ import { EVENT } from "./contract.js";
 /** @import { UnitGuards } from "./lines.js" */
 
 const WORDS = 3;
+// The events a chunk of the log holds: the log grows and lets go a chunk
+// at a time, so that no event kept is moved once it is taken.
+const CHUNK = 1024;
 
 export class LineLog {
   first = 0; // the events numbered first to end are kept
   end = 0;
   dropped = 0; // events not kept: past the most
   most;
-  #words = new Uint32Array(0);
-  #skip = 0; // events let go of but still at the start of #words
+  /** @type {Uint32Array[]} */
+  #chunks = []; // the first holds the events from #base * CHUNK on
+  #base = 0;
   #room;
   /** @type {UnitGuards[]} */
   units = [];
@@ -51,65 +55,64 @@ export class LineLog {
     const room = Math.max(0, this.most - (this.end - this.first));
     const taken = Math.min(room, (end - from) / WORDS);
     this.dropped += (end - from) / WORDS - taken;
-    if (taken === 0) return;
-    // Those let go of are moved out when they are many; else it grows.
-    if (this.#skip * 4 > this.end - this.first + taken) this.#compact();
-    const used = (this.#skip + this.end - this.first) * WORDS;
-    if (used + taken * WORDS > this.#words.length) {
-      // Grown by half, so that what is held but not used stays under 6 bytes an event.
-      const bigger = new Uint32Array(
-        Math.max(used + taken * WORDS, Math.ceil((this.#words.length * 1.5) / WORDS) * WORDS, 3 * 1024)
-      );
-      bigger.set(this.#words.subarray(0, used));
-      this.#words = bigger;
+    for (let left = taken; left > 0;) {
+      const chunk = Math.floor(this.end / CHUNK) - this.#base;
+      if (chunk === this.#chunks.length) this.#chunks.push(new Uint32Array(CHUNK * WORDS));
+      const within = this.end % CHUNK;
+      const part = Math.min(left, CHUNK - within);
+      this.#chunks[chunk].set(words.subarray(from, from + part * WORDS), within * WORDS);
+      from += part * WORDS;
+      this.end += part;
+      left -= part;
     }
-    this.#words.set(words.subarray(from, from + taken * WORDS), used);
-    this.end += taken;
   }
 
-  // The events numbered from to to, as words (a view: copy it to keep it).
+  // The events numbered from to to, as words (a view where they lie in
+  // one chunk, else a copy: copy it to keep it).
   /**
    * @param {number} from
    * @param {number} to
    */
   slice(from, to) {
     if (from < this.first) throw new RangeError(`the events before ${this.first} are no longer kept`);
-    const at = this.#skip - this.first;
-    return this.#words.subarray((from + at) * WORDS, (to + at) * WORDS);
+    const first = Math.floor(from / CHUNK);
+    if (to <= from || Math.floor((to - 1) / CHUNK) === first)
+      return (this.#chunks[first - this.#base] ?? new Uint32Array(0)).subarray(
+        (from % CHUNK) * WORDS,
+        (from % CHUNK) * WORDS + Math.max(0, to - from) * WORDS
+      );
+    const words = new Uint32Array((to - from) * WORDS);
+    for (let n = from; n < to;) {
+      const part = Math.min(to - n, CHUNK - (n % CHUNK));
+      const chunk = this.#chunks[Math.floor(n / CHUNK) - this.#base];
+      words.set(chunk.subarray((n % CHUNK) * WORDS, (n % CHUNK) * WORDS + part * WORDS), (n - from) * WORDS);
+      n += part;
+    }
+    return words;
   }
 
   // Whether the list's code has run since the event numbered from: an
   // event there other than a list's words as a command begins.
   ran(from) {
-    const words = this.#words;
-    for (let n = Math.max(from, this.first); n < this.end; n += 1)
-      if ((words[(n - this.first + this.#skip) * WORDS] & 0xf) !== EVENT.object) return true;
+    for (let n = Math.max(from, this.first); n < this.end; n += 1) {
+      const chunk = this.#chunks[Math.floor(n / CHUNK) - this.#base];
+      if ((chunk[(n % CHUNK) * WORDS] & 0xf) !== EVENT.object) return true;
+    }
     return false;
   }
 
-  // Lets go of the events before upTo. They are moved out only once they
-  // are a quarter of those kept, so that letting go of a few at a time
-  // does not move all the others each time.
+  // Lets go of the events before upTo, and of the chunks that held only
+  // those.
   drop(upTo) {
-    const count = Math.min(upTo, this.end) - this.first;
-    if (count <= 0) return;
-    this.first += count;
-    this.#skip += count;
-    if (this.#skip * 4 > this.end - this.first) this.#compact();
-  }
-
-  // Moves the events kept to the start, and shrinks what is held with
-  // what is kept.
-  #compact() {
-    const used = (this.end - this.first) * WORDS;
-    this.#words.copyWithin(0, this.#skip * WORDS, this.#skip * WORDS + used);
-    this.#skip = 0;
-    if (used * 3 < this.#words.length && this.#words.length > 3 * 1024)
-      this.#words = this.#words.slice(0, Math.max(3 * 1024, Math.ceil((used * 1.5) / WORDS) * WORDS));
+    if (Math.min(upTo, this.end) <= this.first) return;
+    this.first = Math.min(upTo, this.end);
+    const gone = Math.min(Math.floor(this.first / CHUNK) - this.#base, this.#chunks.length);
+    this.#chunks.splice(0, gone);
+    this.#base += gone;
   }
 
   // The bytes it holds.
   get bytes() {
-    return this.#words.byteLength;
+    return this.#chunks.length * CHUNK * WORDS * 4;
   }
 }

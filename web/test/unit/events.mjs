@@ -67,14 +67,16 @@ test("it holds at most 24 bytes for each event it keeps, as it grows and as it l
 });
 
 test("each event kept reads back by its number as the oldest are let go a few at a time", () => {
-  const log = new LineLog(100);
+  const log = new LineLog(10_000);
   const stores = (from, n) =>
     words(...Array.from({ length: n }, (_, i) => event("store", 4, 4 * (from + i), from + i)));
-  log.take(stores(0, 40), 0, 40, read);
-  for (const upTo of [1, 3, 4, 9, 10, 20, 21]) {
+  log.take(stores(0, 3000), 0, 3000, read);
+  for (const upTo of [1, 3, 1023, 1024, 1500, 2049, 2050]) {
     log.drop(upTo);
-    log.take(stores(log.end, 2), 0, 2, read);
-    for (let n = log.first; n < log.end; n += 1)
+    log.take(stores(log.end, 700), 0, 700, read);
+    assert.equal(log.first, upTo);
+    assert.deepEqual(log.slice(log.first, log.end), stores(log.first, log.end - log.first), `after ${upTo}`);
+    for (const n of [log.first, 2047, 2048, log.end - 1].filter((n) => n >= log.first))
       assert.deepEqual([...log.slice(n, n + 1)], event("store", 4, 4 * n, n), `event ${n} after ${upTo}`);
     assert.equal(log.ran(log.first), true);
   }
