@@ -157,6 +157,13 @@ export class LineSteps {
     return this.#ends.length;
   }
 
+  // How many writes to nodes are made by the end of the step numbered n
+  // (from 0), without taking the step.
+  /** @param {number} n */
+  written(n) {
+    return this.#written[n];
+  }
+
   // The step numbered n, from 0.
   /**
    * @param {number} n

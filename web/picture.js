@@ -12,20 +12,21 @@
 // What a step shows is scene.js's, the SVG drawing.js's, the source
 // beside a write listing.js's, and the picture saved export.js's.
 //
-// Earlier and Later (Up and Down on the picture) go from command to
-// command, Home and End to the first and the last; Previous step and Next
-// step (Left and Right) go step by step, on into the next command and back
-// into the one before; Previous write and Next write (Shift with Left and
-// Right) to the steps that write; First step and Last step (Shift with
-// Home and End) to the ends of the command, the slider to any of its
-// steps; Play (Space) steps on by itself at the speed chosen until the
-// command's result, a move of any other control, or a guess. Where each
-// goes is stepping.js's. Previous line and Next line (Page Up and Page
-// Down) go through the lines of the list's code that the command ran
-// (lines.js), the nodes as that
-// line left them, with every pointer of the code drawn around them
-// (pointers.js) and the line marked beside. The picture shown can be
-// saved as SVG or PNG.
+// A command's steps are the lines of the list's code that it ran
+// (lines.js), where the build traces them and they are kept: each shows
+// the nodes as that line left them, with every pointer of the code drawn
+// around them (pointers.js) and the line marked beside. Elsewhere its
+// steps are its writes. Earlier and Later (Up and Down on the picture) go
+// from command to command, Home and End to the first and the last;
+// Previous step and Next step (Left and Right, and Previous line and Next
+// line, Page Up and Page Down) go step by step, on into the next command
+// and back into the one before; Previous write and Next write (Shift with
+// Left and Right) to the steps that write; First step and Last step
+// (Shift with Home and End) to the ends of the command, the slider to any
+// of its steps; Play (Space) steps on by itself at the speed chosen until
+// the command's result, a move of any other control, or a guess. Where
+// each goes is stepping.js's. The picture shown can be saved as SVG or
+// PNG.
 
 import { colours, drawn } from "./drawing.js";
 import { save } from "./export.js";
@@ -51,11 +52,10 @@ export class Picture {
   #characters = false;
   #index = -1; // the step shown
   /** @type {number | null} */
-  #write = null; // its writes shown (0 before the first), or null for its result
-  /** @type {number | null} */
-  #line = null; // the line of its code shown (from 0), or null for none
-  /** @type {{ number: number, steps: import("./lines.js").LineSteps | null } | null} */
-  #lines = null; // the line steps of the step shown, once made
+  #write = null; // its steps shown (0 before the first), or null for its result
+  /** @type {WeakMap<Step, { to: number, steps: import("./lines.js").LineSteps | null }>} */
+  #lined = new WeakMap(); // each step's line steps, once made (to: its events then)
+  #moves = 0; // the moves asked for, so that one overtaken shows nothing
   /** @type {(step: Step) => Promise<import("./lines.js").LineSteps | null>} */
   #lineSteps = async () => null;
   /** @type {Scene | SnapshotScene | null} */
@@ -97,6 +97,8 @@ export class Picture {
       "Shift+ArrowRight": "nextWrite",
       "Shift+Home": "first",
       "Shift+End": "last",
+      "PageUp": "previous",
+      "PageDown": "next",
     };
     /** @type {[HTMLButtonElement, Move][]} */
     const buttons = [
@@ -108,24 +110,18 @@ export class Picture {
       [parts.nextStep, "next"],
       [parts.first, "first"],
       [parts.last, "last"],
+      [parts.previousLine, "previous"],
+      [parts.nextLine, "next"],
     ];
     this.#buttons = buttons;
     for (const [button, move] of buttons) button.addEventListener("click", () => this.#press(move));
     parts.play.addEventListener("click", () => this.#toggle());
-    parts.previousLine.addEventListener("click", () => this.#byLine(-1));
-    parts.nextLine.addEventListener("click", () => this.#byLine(1));
     parts.slider.addEventListener("input", () => this.#press("to", Number(parts.slider.value)));
     parts.figure.addEventListener("keydown", (event) => {
       if (event.target !== parts.figure || this.#held || event.altKey || event.ctrlKey || event.metaKey)
         return;
       if (event.key === " ") {
         this.#toggle();
-        event.preventDefault();
-        return;
-      }
-      // Page Up and Page Down: the line before and the line after.
-      if (!event.shiftKey && (event.key === "PageUp" || event.key === "PageDown")) {
-        this.#byLine(event.key === "PageUp" ? -1 : 1);
         event.preventDefault();
         return;
       }
@@ -166,8 +162,7 @@ export class Picture {
    */
   follow(history, sources, lineSteps = async () => null) {
     this.#lineSteps = lineSteps;
-    this.#line = null;
-    this.#lines = null;
+    this.#lined = new WeakMap();
     this.#history = history;
     this.#steps = [];
     this.#sources = sources;
@@ -221,7 +216,7 @@ export class Picture {
     this.#pause();
     this.#index = this.#steps.length - 1;
     this.#write = null;
-    this.#line = null;
+    this.#moves += 1;
     this.#show();
   }
 
@@ -256,14 +251,37 @@ export class Picture {
     if (this.#index >= 0 || this.#snapshot) this.#show();
   }
 
-  // The commands kept, as stepping.js reads them: each step a write.
+  // The line steps of a command kept, where they are made and it ran any
+  // of the list's code, else null.
+  #linesOf(index) {
+    const step = this.#steps[index];
+    const made = step && this.#lined.get(step);
+    return made && made.to === step.linesTo && made.steps && made.steps.count > 0 ? made.steps : null;
+  }
+
+  // Makes a command's line steps, once (again for the command in progress,
+  // as it runs on).
+  async #makeLines(index) {
+    const step = this.#steps[index];
+    if (!step || this.#lined.get(step)?.to === step.linesTo) return;
+    const to = step.linesTo;
+    const steps = await this.#lineSteps(step);
+    this.#lined.set(step, { to, steps });
+  }
+
+  // The commands kept, as stepping.js reads them: each step a line of the
+  // list's code, a line that writes a write, where the line steps are
+  // made; else each step a write.
   /** @returns {Commands} */
   #commands() {
     const steps = this.#steps;
     return {
       length: steps.length,
-      steps: (index) => steps[index].to - steps[index].from,
-      writes: () => true,
+      steps: (index) => this.#linesOf(index)?.count ?? steps[index].to - steps[index].from,
+      writes: (index, step) => {
+        const lines = this.#linesOf(index);
+        return !lines || lines.written(step - 1) > (step > 1 ? lines.written(step - 2) : 0);
+      },
     };
   }
 
@@ -282,45 +300,31 @@ export class Picture {
    * @param {Move | "to"} move
    * @param {number} [to]
    */
-  #go(move, to) {
-    if (this.#index < 0 || this.#steps.length === 0) return false;
-    const place = { index: this.#index, at: this.#write };
-    const next = moved(place, move, this.#commands(), to);
-    if (next.index === place.index && next.at === place.at && this.#line === null) return false;
+  // The line steps of the command shown, and of the one after (where a
+  // step on goes), are made first; a move overtaken by another meanwhile,
+  // or by a guess or a new command, goes nowhere.
+  async #go(move, to) {
+    if (this.#index < 0 || this.#steps.length === 0 || this.#held) return false;
+    const ticket = (this.#moves += 1);
+    const index = this.#index;
+    const before = this.#commands().steps(index);
+    await this.#makeLines(index);
+    if (index + 1 < this.#steps.length) await this.#makeLines(index + 1);
+    if (ticket !== this.#moves || this.#held || this.#index !== index) return false;
+    const commands = this.#commands();
+    // The slider was set over the writes, and the lines have come since.
+    const n = commands.steps(index);
+    const at = move === "to" && n !== before && before > 0 ? ((to ?? 0) * n) / before : to;
+    const place = { index, at: this.#write };
+    const next = moved(place, move, commands, at);
+    if (next.index === place.index && next.at === place.at) {
+      this.#enable();
+      return false;
+    }
     this.#index = next.index;
     this.#write = next.at;
-    this.#line = null;
     this.#show();
     return true;
-  }
-
-  // One line of the command's code on (by 1) or back (by -1); from the
-  // command's result, Previous line goes to its last line. The line steps
-  // are made the first time, and kept for the step shown.
-  async #byLine(by) {
-    this.#pause();
-    const step = this.#steps[this.#index];
-    if (!step || this.#held) return;
-    if (this.#lines?.number !== step.number || step.unfinished) {
-      const steps = await this.#lineSteps(step);
-      if (this.#steps[this.#index] !== step) return; // moved on meanwhile
-      this.#lines = { number: step.number, steps };
-    }
-    const count = this.#lines.steps?.count ?? 0;
-    if (!this.#lines.steps) {
-      this.#parts.line.textContent = "The lines of this command's code are no longer kept.";
-      return;
-    }
-    if (count === 0) {
-      this.#parts.line.textContent = "This command ran none of the list's code.";
-      return;
-    }
-    const now = this.#line ?? (by > 0 ? -1 : count);
-    const to = Math.max(0, Math.min(count - 1, now + by));
-    if (to === this.#line) return;
-    this.#line = to;
-    this.#write = null;
-    this.#show();
   }
 
   // Play, or Pause while it plays: a step on each tick, at the speed
@@ -333,12 +337,15 @@ export class Picture {
     }
     if (this.#held || this.#index < 0) return;
     // From a command's result, it plays that command from its start.
-    if (this.#write === null) this.#go("to", 0);
-    const tick = () => {
-      if (this.#held || !this.#go("next") || this.#write === null) {
+    const started = this.#write === null ? this.#go("to", 0) : Promise.resolve(true);
+    const tick = async () => {
+      await started;
+      if (this.#playing === null) return; // paused meanwhile
+      if (this.#held || !(await this.#go("next")) || this.#write === null) {
         this.#pause();
         return;
       }
+      if (this.#playing === null) return;
       this.#playing = setTimeout(tick, 1000 / Number(this.#parts.speed.value));
     };
     this.#playing = setTimeout(tick, 1000 / Number(this.#parts.speed.value));
@@ -353,14 +360,7 @@ export class Picture {
   }
 
   #enable() {
-    const { play, slider, previousLine, nextLine } = this.#parts;
-    const lines = this.#lines?.number === this.#steps[this.#index]?.number ? this.#lines?.steps?.count : null;
-    previousLine.disabled = this.#held !== null || this.#index < 0 || this.#line === 0 || lines === 0;
-    nextLine.disabled =
-      this.#held !== null ||
-      this.#index < 0 ||
-      (typeof lines === "number" && this.#line === lines - 1) ||
-      lines === 0;
+    const { play, slider } = this.#parts;
     const playing = this.#playing !== null;
     play.textContent = playing ? "Pause" : "Play";
     play.setAttribute("aria-pressed", String(playing));
@@ -374,6 +374,7 @@ export class Picture {
     const place = { index: this.#index, at: this.#write };
     for (const [button, move] of this.#buttons) button.disabled = !goes(place, move, commands);
     const n = commands.steps(this.#index);
+    const unit = this.#linesOf(this.#index) ? "line" : "step";
     play.disabled = n === 0;
     slider.disabled = n === 0;
     slider.max = String(n);
@@ -381,10 +382,10 @@ export class Picture {
     slider.setAttribute(
       "aria-valuetext",
       this.#write === null
-        ? `the command's result, after step ${count(n)} of ${count(n)}`
+        ? `the command's result, after ${unit} ${count(n)} of ${count(n)}`
         : this.#write === 0
-          ? `before its first step, of ${count(n)}`
-          : `step ${count(this.#write)} of ${count(n)}`
+          ? `before its first ${unit}, of ${count(n)}`
+          : `${unit} ${count(this.#write)} of ${count(n)}`
     );
   }
 
@@ -423,21 +424,23 @@ export class Picture {
       this.#enable();
       return;
     }
-    const lines = this.#line !== null ? this.#lines?.steps : null;
-    const at = lines && this.#line !== null ? lines.at(this.#line) : null;
+    const lines = this.#linesOf(this.#index);
+    const n = this.#write;
+    const at = lines && n !== null && n > 0 ? lines.at(n - 1) : null;
     const writes = steps[this.#index].to - steps[this.#index].from;
-    // A line of the code shows the nodes as the writes before its end left them.
+    // A line of the code shows the nodes as the writes before its end
+    // left them; before its first line, as the command found them.
     const scene = sceneOf(context, this.#index, at ? Math.min(at.written, writes) : this.#write);
     this.#scene = scene;
-    if (at && lines && this.#line !== null) {
-      const before = this.#line > 0 ? lines.at(this.#line - 1) : null;
-      lines.at(this.#line); // the cursor back on the line shown
+    if (at && lines && n !== null) {
+      const before = n > 1 ? lines.at(n - 2) : null;
+      lines.at(n - 1); // the cursor back on the line shown
       picture.replaceChildren(around(this.#draw(scene), at, before));
-      this.#showLine(at, before, lines.count, scene);
+      this.#showLine(at, before, lines, scene);
       this.#enable();
       return;
     }
-    this.#parts.line.textContent = "";
+    this.#parts.line.textContent = this.#lineNote();
     picture.replaceChildren(this.#draw(scene));
     const { step } = scene;
     const present = this.#index === steps.length - 1;
@@ -450,31 +453,56 @@ export class Picture {
       ? `${step.writes === 0 ? "No writes" : `${count(step.writes)} write${step.writes === 1 ? "" : "s"}`}: the command's result`
       : scene.write
         ? `Write ${count(scene.write.number)} of ${count(step.writes)}`
-        : "Before its first write";
+        : lines
+          ? "Before its first line"
+          : "Before its first write";
     words.textContent = scene.words;
     said.textContent = scene.said;
     this.#listing.show(scene, this.#sources);
     this.#enable();
   }
 
-  // What is said of a line of the code, and the line marked beside.
-  #showLine(at, before, lineCount, scene) {
+  // Why a command shown is not stepped by its lines, where the line trace
+  // is there and has been asked of it; else nothing.
+  #lineNote() {
+    const step = this.#steps[this.#index];
+    const made = step && this.#lined.get(step);
+    if (!made || made.to !== step.linesTo) return "";
+    if (!made.steps) return "The lines of this command's code are no longer kept.";
+    return made.steps.count === 0 ? "This command ran none of the list's code." : "";
+  }
+
+  // What is said of a line of the code (and of the writes it made, where
+  // it made any), and the line marked beside.
+  /**
+   * @param {import("./types.js").LineStep} at
+   * @param {import("./types.js").LineStep | null} before
+   * @param {import("./lines.js").LineSteps} lines
+   * @param {Scene} scene
+   */
+  #showLine(at, before, lines, scene) {
     const { step: told, write: where, words, said, line } = this.#parts;
+    const n = /** @type {number} */ (this.#write);
     const positions = new Map(scene.nodes.map((node) => [node.address, String(node.position)]));
     positions.set(scene.head, "head");
     const nodeName = (address) => positions.get(address) ?? null;
-    const sentence = lineWords(at, before, {
-      n: /** @type {number} */ (this.#line) + 1,
-      count: lineCount,
-      nodeName,
-    });
+    const writes = scene.step.writes;
+    const made = Math.min(at.written, writes);
+    const from = Math.min(n > 1 ? lines.written(n - 2) : 0, writes) + 1;
+    const sentence =
+      lineWords(at, before, { n, count: lines.count, nodeName }) + (made >= from ? ` ${scene.said}` : "");
     const history = /** @type {History} */ (this.#history);
     told.textContent = `Step ${count(scene.step.number)} of ${count(history.dropped + this.#steps.length)}: ${scene.step.start ? "the program starts" : scene.step.label}`;
     // Short, beside the buttons; the calls are the source panel's heading.
-    where.textContent = "";
+    where.textContent =
+      made < from
+        ? ""
+        : made === from
+          ? `Write ${count(made)} of ${count(writes)}`
+          : `Writes ${count(from)} to ${count(made)} of ${count(writes)}`;
     const dropped = scene.step.linesDropped ?? 0;
     line.textContent =
-      `Line ${count((this.#line ?? 0) + 1)} of ${count(lineCount)}` +
+      `Line ${count(n)} of ${count(lines.count)}` +
       (dropped > 0 ? ` (${count(dropped)} more of its events are not kept)` : "");
     words.textContent = sentence;
     said.textContent = sentence;
@@ -530,7 +558,8 @@ export class Picture {
     const svg = this.#parts.picture.querySelector("svg");
     if (!svg) return;
     const step = this.#scene?.step?.number ?? 1;
-    const name = `${this.#program}-step-${step}${this.#write ? `-write-${this.#write}` : ""}`;
+    const unit = this.#linesOf(this.#index) ? "line" : "write";
+    const name = `${this.#program}-step-${step}${this.#write ? `-${unit}-${this.#write}` : ""}`;
     save(svg, format, name, this.#download);
   }
 }
