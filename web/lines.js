@@ -205,8 +205,20 @@ export class LineSteps {
       this.#apply(i, true);
       this.#at = i + 1;
       if (kind === EVENT.write) {
+        // A write is noted in the line that calls the node's setter (or
+        // made the node, or releases it): where a callee of that line has
+        // returned since the step before, the line runs on as a step of
+        // its own, which makes the write.
         writes += 1;
-        if (written.length > 0) written[written.length - 1] = writes;
+        const top = this.#frames[this.#frames.length - 1];
+        const here = `${depth}:${top?.file}:${top?.line}`;
+        if (top && here !== key) {
+          ends.push(i + 1);
+          written.push(writes);
+          key = here;
+          again = false;
+          blocks = new Set([top.guard]);
+        } else if (written.length > 0) written[written.length - 1] = writes;
         continue;
       }
       if (kind === EVENT.guard) {

@@ -32,7 +32,7 @@ import { colours, drawn } from "./drawing.js";
 import { save } from "./export.js";
 import { Listing } from "./listing.js";
 import { around, words as lineWords } from "./pointers.js";
-import { sceneOf, snapshotScene } from "./scene.js";
+import { sceneOf, siteWords, snapshotScene } from "./scene.js";
 import { goes, moved } from "./stepping.js";
 import { count } from "./words.js";
 /** @import { History } from "./history.js" */
@@ -189,6 +189,8 @@ export class Picture {
   hold(number, question) {
     this.#pause();
     this.#held = { number, question };
+    this.#moves += 1;
+    this.#parts.figure.removeAttribute("aria-busy");
     this.#show();
   }
 
@@ -217,6 +219,7 @@ export class Picture {
     this.#index = this.#steps.length - 1;
     this.#write = null;
     this.#moves += 1;
+    this.#parts.figure.removeAttribute("aria-busy");
     this.#show();
   }
 
@@ -259,11 +262,17 @@ export class Picture {
     return made && made.to === step.linesTo && made.steps && made.steps.count > 0 ? made.steps : null;
   }
 
+  // Whether a command's line steps are made (or there is no such command).
+  #madeLines(index) {
+    const step = this.#steps[index];
+    return !step || this.#lined.get(step)?.to === step.linesTo;
+  }
+
   // Makes a command's line steps, once (again for the command in progress,
   // as it runs on).
   async #makeLines(index) {
+    if (this.#madeLines(index)) return;
     const step = this.#steps[index];
-    if (!step || this.#lined.get(step)?.to === step.linesTo) return;
     const to = step.linesTo;
     const steps = await this.#lineSteps(step);
     this.#lined.set(step, { to, steps });
@@ -301,15 +310,19 @@ export class Picture {
    * @param {number} [to]
    */
   // The line steps of the command shown, and of the one after (where a
-  // step on goes), are made first; a move overtaken by another meanwhile,
-  // or by a guess or a new command, goes nowhere.
+  // step on goes), are made first, the figure busy meanwhile; a move
+  // overtaken by another, or by a guess or a new command, goes nowhere.
+  // Where they are made, the move is made at once.
   async #go(move, to) {
     if (this.#index < 0 || this.#steps.length === 0 || this.#held) return false;
     const ticket = (this.#moves += 1);
     const index = this.#index;
     const before = this.#commands().steps(index);
-    await this.#makeLines(index);
-    if (index + 1 < this.#steps.length) await this.#makeLines(index + 1);
+    if (!this.#madeLines(index) || !this.#madeLines(index + 1)) {
+      this.#parts.figure.setAttribute("aria-busy", "true");
+      await Promise.all([this.#makeLines(index), this.#makeLines(index + 1)]);
+      if (ticket === this.#moves) this.#parts.figure.removeAttribute("aria-busy");
+    }
     if (ticket !== this.#moves || this.#held || this.#index !== index) return false;
     const commands = this.#commands();
     // The slider was set over the writes, and the lines have come since.
@@ -490,7 +503,7 @@ export class Picture {
     const made = Math.min(at.written, writes);
     const from = Math.min(n > 1 ? lines.written(n - 2) : 0, writes) + 1;
     const sentence =
-      lineWords(at, before, { n, count: lines.count, nodeName }) + (made >= from ? ` ${scene.said}` : "");
+      lineWords(at, before, { n, count: lines.count, nodeName }) + (made >= from ? ` ${this.#wrote(scene)}` : "");
     const history = /** @type {History} */ (this.#history);
     told.textContent = `Step ${count(scene.step.number)} of ${count(history.dropped + this.#steps.length)}: ${scene.step.start ? "the program starts" : scene.step.label}`;
     // Short, beside the buttons; the calls are the source panel's heading.
@@ -506,9 +519,26 @@ export class Picture {
       (dropped > 0 ? ` (${count(dropped)} more of its events are not kept)` : "");
     words.textContent = sentence;
     said.textContent = sentence;
+    // A line of a file the panel does not hold (the node's methods) is
+    // shown at the call that led to it, in the nearest caller it holds.
     const calls = at.calls.map((call) => ({ name: call.name.replace(/^.*::/, ""), line: call.line }));
-    const site = this.#sources?.lineSite(at.file, at.line, calls) ?? null;
+    let site = this.#sources?.lineSite(at.file, at.line, calls) ?? null;
+    for (let i = at.calls.length - 2; i >= 0 && !site; i -= 1)
+      site = this.#sources?.lineSite(at.calls[i].file, at.calls[i].line, calls.slice(0, i + 1)) ?? null;
     this.#listing.show(site ? { site, write: null } : null, this.#sources);
+  }
+
+  // What the last write of a line did, after the line's own words: its
+  // place is left out where the line's words have said it, that is where
+  // it was made in the function itself, not in one it called.
+  /** @param {Scene} scene */
+  #wrote(scene) {
+    const site = scene.site;
+    const [, number, rest] = /^(Write [\d,]+ of [\d,]+: )(.*)$/s.exec(scene.said) ?? [, "", scene.said];
+    const place = siteWords(site);
+    return site && (site.calls ?? []).length <= 1 && rest.startsWith(place)
+      ? `${number}${rest.slice(place.length)}`
+      : scene.said;
   }
 
   // The scene as SVG, as wide as the figure, in the page's colours.

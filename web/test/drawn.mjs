@@ -13,6 +13,12 @@ const METHODS = {
   jobentry: ["Job", "add", "add1", "add2", "newNode", "link"],
 };
 
+// Once the picture has made the move asked of it: one that waits for its
+// command's line steps to be made keeps the figure busy meanwhile.
+export function moved(page) {
+  return page.waitForFunction(() => document.getElementById("figure")?.getAttribute("aria-busy") !== "true");
+}
+
 // Everything the picture shows: the count and the cursor's position (0:
 // none); the nodes of the chain drawn, each with its position, number,
 // character, mark and sign; the "… N more" between them; the nodes drawn
@@ -20,7 +26,8 @@ const METHODS = {
 // its node; the link marked as just set; the "and N more changed" of the
 // changed nodes not drawn; the words, the live sentence, where the
 // picture is, and the line of source beside it.
-export function pictureOf(page) {
+export async function pictureOf(page) {
+  await moved(page);
   return page.evaluate(() => {
     const svg = document.querySelector("#picture svg");
     if (!svg) return null;

@@ -6,7 +6,7 @@
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { ended, enter, paste, settled, until } from "../harness.mjs";
-import { WRITE, pictureOf, sourced } from "../drawn.mjs";
+import { WRITE, moved, pictureOf, sourced } from "../drawn.mjs";
 
 const KIND = Object.fromEntries(Object.entries(WRITE).map(([name, kind]) => [kind, name]));
 
@@ -364,10 +364,11 @@ async function sentences(page) {
   await page.keyboard.press("ArrowUp");
   const said = [];
   for (;;) {
-    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("Shift+ArrowRight");
     const shown = await pictureOf(page);
     if (!shown.write.startsWith("Write")) break;
-    said.push({ said: shown.said, apart: shown.apart, removed: shown.removed, nodes: shown.nodes });
+    // The write's own words, after those of the line that made it.
+    said.push({ said: shown.said.replace(/^Line [\d,]+ of [\d,]+, .*?\. (?=Write )/, ""), apart: shown.apart, removed: shown.removed, nodes: shown.nodes });
   }
   await page.focus(".xterm-helper-textarea");
   return said;
@@ -440,7 +441,8 @@ async function namedSteps(t) {
 // line after it is covered by the mark, and whether the marked line and
 // the lines around it (as many as there are, up to three) stand inside
 // the panel's view.
-function panelOf(page) {
+async function panelOf(page) {
+  await moved(page);
   return page.evaluate(() => {
     const code = document.getElementById("source-code");
     const lines = [...code.querySelectorAll(".line")];
@@ -497,7 +499,8 @@ async function sourcePanel(t) {
       await page.keyboard.press("ArrowUp");
       const seen = new Set();
       for (;;) {
-        await page.keyboard.press("ArrowRight");
+        await page.keyboard.press("Shift+ArrowRight");
+        await moved(page);
         if (!(await page.textContent("#write")).startsWith("Write")) break;
         const panel = await panelOf(page);
         if (panel === null) {
@@ -523,7 +526,8 @@ async function sourcePanel(t) {
 
 // Where the picture is, as shown: the write line beside the steps, the
 // live sentence, the slider and Play.
-function controlsOf(page) {
+async function controlsOf(page) {
+  await moved(page);
   return page.evaluate(() => {
     const slider = document.getElementById("step-slider");
     return {
