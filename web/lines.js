@@ -192,6 +192,7 @@ export class LineSteps {
     const ends = [];
     const written = [];
     let writes = 0;
+    let pending = false; // a write noted that goes with a step to come
     /** @type {string | null} */
     let key = null;
     let again = false; // a block of the step began again
@@ -205,20 +206,19 @@ export class LineSteps {
       this.#apply(i, true);
       this.#at = i + 1;
       if (kind === EVENT.write) {
-        // A write is noted in the line that calls the node's setter (or
-        // made the node, or releases it): where a callee of that line has
-        // returned since the step before, the line runs on as a step of
-        // its own, which makes the write.
+        // A write is noted as the node's setter is called (and goes with
+        // the setter's line, which stores the field), after the node is
+        // made (with the line that holds the new node, once the
+        // constructor has returned), before a block is released (with the
+        // line that releases it).
         writes += 1;
+        let next = i + 1;
+        while (next < events.length / 3 && (events[3 * next] & KIND) === EVENT.guard) next += 1;
+        const called = next < events.length / 3 && (events[3 * next] & KIND) === EVENT.enter;
         const top = this.#frames[this.#frames.length - 1];
-        const here = `${depth}:${top?.file}:${top?.line}`;
-        if (top && here !== key) {
-          ends.push(i + 1);
-          written.push(writes);
-          key = here;
-          again = false;
-          blocks = new Set([top.guard]);
-        } else if (written.length > 0) written[written.length - 1] = writes;
+        if (!called && `${depth}:${top?.file}:${top?.line}` === key && written.length > 0)
+          written[written.length - 1] = writes;
+        else pending = true;
         continue;
       }
       if (kind === EVENT.guard) {
@@ -231,14 +231,19 @@ export class LineSteps {
       const here = `${depth}:${top?.file}:${top?.line}`;
       if (here === key && kind !== EVENT.enter && !again) {
         ends[ends.length - 1] = i + 1;
+        if (pending) written[written.length - 1] = writes;
+        pending = false;
         continue;
       }
+      pending = false;
       ends.push(i + 1);
       written.push(writes);
       key = here;
       again = false;
       blocks = new Set(top ? [top.guard] : []);
     }
+    // A write noted after the last step goes with it.
+    if (pending && written.length > 0) written[written.length - 1] = writes;
     this.#ends = Uint32Array.from(ends);
     this.#written = Uint32Array.from(written);
   }

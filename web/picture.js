@@ -55,7 +55,10 @@ export class Picture {
   #write = null; // its steps shown (0 before the first), or null for its result
   /** @type {WeakMap<Step, { to: number, steps: import("./lines.js").LineSteps | null }>} */
   #lined = new WeakMap(); // each step's line steps, once made (to: its events then)
-  #moves = 0; // the moves asked for, so that one overtaken shows nothing
+  #moves = 0; // the new steps and guesses come, so that a move asked before goes nowhere
+  /** @type {Promise<unknown>} */
+  #queue = Promise.resolve(); // the moves asked for, made in turn
+  #waiting = 0; // how many of them are not yet made
   /** @type {(step: Step) => Promise<import("./lines.js").LineSteps | null>} */
   #lineSteps = async () => null;
   /** @type {Scene | SnapshotScene | null} */
@@ -163,6 +166,7 @@ export class Picture {
   follow(history, sources, lineSteps = async () => null) {
     this.#lineSteps = lineSteps;
     this.#lined = new WeakMap();
+    this.#moves += 1;
     this.#history = history;
     this.#steps = [];
     this.#sources = sources;
@@ -190,7 +194,6 @@ export class Picture {
     this.#pause();
     this.#held = { number, question };
     this.#moves += 1;
-    this.#parts.figure.removeAttribute("aria-busy");
     this.#show();
   }
 
@@ -213,13 +216,22 @@ export class Picture {
   present(inProgress = null) {
     if (!this.#history) return;
     this.#characters = this.#history.characters;
+    const was = this.#steps;
     this.#steps = inProgress ? [...this.#history.steps, inProgress] : this.#history.steps;
     if (this.#steps.length === 0 || this.#held) return;
+    // A move waiting for its lines is overtaken by a new step, not by the
+    // same steps drawn again.
+    const [now, then] = [this.#steps.at(-1), was.at(-1)];
+    if (
+      this.#steps.length !== was.length ||
+      now?.number !== then?.number ||
+      now?.to !== then?.to ||
+      now?.linesTo !== then?.linesTo
+    )
+      this.#moves += 1;
     this.#pause();
     this.#index = this.#steps.length - 1;
     this.#write = null;
-    this.#moves += 1;
-    this.#parts.figure.removeAttribute("aria-busy");
     this.#show();
   }
 
@@ -274,7 +286,10 @@ export class Picture {
     if (this.#madeLines(index)) return;
     const step = this.#steps[index];
     const to = step.linesTo;
-    const steps = await this.#lineSteps(step);
+    const steps = await this.#lineSteps(step).catch((error) => {
+      console.error(`the lines of the command could not be made: ${error.stack}`);
+      return null;
+    });
     this.#lined.set(step, { to, steps });
   }
 
@@ -309,21 +324,42 @@ export class Picture {
    * @param {Move | "to"} move
    * @param {number} [to]
    */
-  // The line steps of the command shown, and of the one after (where a
-  // step on goes), are made first, the figure busy meanwhile; a move
-  // overtaken by another, or by a guess or a new command, goes nowhere.
-  // Where they are made, the move is made at once.
-  async #go(move, to) {
+  // Moves are made in turn, each once the one before it is made: the
+  // line steps of the command shown, and of the one after (where a step on
+  // goes), are made first, the figure busy meanwhile. A move asked for
+  // before a new step or a guess came goes nowhere.
+  /**
+   * @param {Move | "to"} move
+   * @param {number} [to]
+   * @returns {Promise<boolean>}
+   */
+  #go(move, to) {
+    const asked = this.#moves;
+    this.#waiting += 1;
+    this.#parts.figure.setAttribute("aria-busy", "true");
+    const done = this.#queue.then(async () => {
+      try {
+        return asked === this.#moves && (await this.#goNow(move, to));
+      } finally {
+        this.#waiting -= 1;
+        if (this.#waiting === 0) this.#parts.figure.removeAttribute("aria-busy");
+      }
+    });
+    this.#queue = done.catch(() => false);
+    return done;
+  }
+
+  /**
+   * @param {Move | "to"} move
+   * @param {number} [to]
+   */
+  async #goNow(move, to) {
     if (this.#index < 0 || this.#steps.length === 0 || this.#held) return false;
-    const ticket = (this.#moves += 1);
+    const asked = this.#moves;
     const index = this.#index;
     const before = this.#commands().steps(index);
-    if (!this.#madeLines(index) || !this.#madeLines(index + 1)) {
-      this.#parts.figure.setAttribute("aria-busy", "true");
-      await Promise.all([this.#makeLines(index), this.#makeLines(index + 1)]);
-      if (ticket === this.#moves) this.#parts.figure.removeAttribute("aria-busy");
-    }
-    if (ticket !== this.#moves || this.#held || this.#index !== index) return false;
+    await Promise.all([this.#makeLines(index), this.#makeLines(index + 1)]);
+    if (asked !== this.#moves || this.#held || this.#index !== index) return false;
     const commands = this.#commands();
     // The slider was set over the writes, and the lines have come since.
     const n = commands.steps(index);
@@ -503,7 +539,7 @@ export class Picture {
     const made = Math.min(at.written, writes);
     const from = Math.min(n > 1 ? lines.written(n - 2) : 0, writes) + 1;
     const sentence =
-      lineWords(at, before, { n, count: lines.count, nodeName }) + (made >= from ? ` ${this.#wrote(scene)}` : "");
+      lineWords(at, before, { n, count: lines.count, nodeName }) + (made >= from ? ` ${this.#wrote(scene, at)}` : "");
     const history = /** @type {History} */ (this.#history);
     told.textContent = `Step ${count(scene.step.number)} of ${count(history.dropped + this.#steps.length)}: ${scene.step.start ? "the program starts" : scene.step.label}`;
     // Short, beside the buttons; the calls are the source panel's heading.
@@ -529,14 +565,18 @@ export class Picture {
   }
 
   // What the last write of a line did, after the line's own words: its
-  // place is left out where the line's words have said it, that is where
-  // it was made in the function itself, not in one it called.
-  /** @param {Scene} scene */
-  #wrote(scene) {
+  // place is left out where the line's words have said it (the same line,
+  // with no call of the list's before it).
+  /**
+   * @param {Scene} scene
+   * @param {import("./types.js").LineStep} at
+   */
+  #wrote(scene, at) {
     const site = scene.site;
     const [, number, rest] = /^(Write [\d,]+ of [\d,]+: )(.*)$/s.exec(scene.said) ?? [, "", scene.said];
     const place = siteWords(site);
-    return site && (site.calls ?? []).length <= 1 && rest.startsWith(place)
+    const same = site && site.line === at.line && site.file.split("/").at(-1) === at.file.split("/").at(-1);
+    return same && (site.calls ?? []).length <= 1 && rest.startsWith(place)
       ? `${number}${rest.slice(place.length)}`
       : scene.said;
   }

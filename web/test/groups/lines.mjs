@@ -231,13 +231,17 @@ export default async function lines(t) {
   );
 
   await t.check("lines.stepping-in-the-page", async (faults, open) => {
-    // Next line through e 40 on 10, 20 and 30, as a person presses it, to
-    // the line that moves the cursor onto the new node; then back.
+    // Next line through e 40 on 10, 20 and 30 from its first line, as a
+    // person presses it, to the line that moves the cursor onto the new
+    // node; then back.
     // On a screen tall enough for the line buttons.
     const page = await open({ program: "linkedlist", viewport: { width: 1366, height: 1100 } });
     for (const line of [...BUILT_LIST, "e 40"]) await enter(page, line);
     const said = () => page.locator("#picture-said").textContent();
     const where = () => page.locator("#line").textContent();
+    // From the command's result, First step goes to its first line.
+    await page.click("#first-step");
+    await page.waitForFunction(() => /^Line 1 of /.test(document.querySelector("#line").textContent));
     let found = false;
     while (!found && !(await page.isDisabled("#next-line"))) {
       const before = await where();

@@ -184,10 +184,18 @@ export default async function steps(t) {
 
     const list = await open({ program: "linkedlist" });
     for (const line of ["e", "5", "r", "9", "1"]) await enter(list, line);
-    const labels = await list.evaluate(() => {
+    const labels = await list.evaluate(async () => {
       const steps = [];
-      for (const button = document.getElementById("earlier"); !button.disabled; button.click()) {
+      const figure = document.getElementById("figure");
+      // Each press is made once the figure is no longer busy with it.
+      const made = () =>
+        new Promise((done) => {
+          const check = () => (figure.getAttribute("aria-busy") === "true" ? requestAnimationFrame(check) : done());
+          check();
+        });
+      for (const button = document.getElementById("earlier"); !button.disabled; await made()) {
         steps.push(document.getElementById("step").textContent);
+        button.click();
       }
       steps.push(document.getElementById("step").textContent);
       return steps;
@@ -208,38 +216,39 @@ export default async function steps(t) {
     for (const line of ["e 1", "e 2"]) await enter(page, line);
     await page.focus("#figure");
     // e 2, write by write from its end: each with its line, the sentence
-    // and what the picture shows.
+    // (the line's, then the write's, with the line of the list's code that
+    // made it) and what the picture shows.
     const at = (statement) => `LinkedList.cpp line ${where(t, "linkedlist", "add", statement).line}, in add`;
     const expected = [
       [
-        "ArrowLeft",
+        "Shift+ArrowLeft",
         "Write 4 of 4",
         `Write 4 of 4: ${at("previous->setNext(node);")}: node 1 links to the new node.`,
         "previous->setNext(node);",
         { chain: 2, apart: 0, set: 1 },
       ],
       [
-        "ArrowLeft",
+        "Shift+ArrowLeft",
         "Write 3 of 4",
         `Write 3 of 4: ${at("node->setNext(previous->getNext());")}: the new node links to none.`,
         "node->setNext(previous->getNext());",
         { chain: 1, apart: 1, set: 1 },
       ],
       [
-        "ArrowLeft",
+        "Shift+ArrowLeft",
         "Write 2 of 4",
         `Write 2 of 4: ${at("node->set(value);")}: the new node's number becomes 2 (it was 0).`,
         "node->set(value);",
         { chain: 1, apart: 1, set: 0 },
       ],
       [
-        "ArrowLeft",
+        "Shift+ArrowLeft",
         "Write 1 of 4",
         `Write 1 of 4: ${at("Node* node = new Node;")}: a new node is made, holding 0, linked to none.`,
         "Node* node = new Node;",
         { chain: 1, apart: 1, set: 0 },
       ],
-      ["ArrowLeft", "Before its first write", "Before e 2.", null, { chain: 1, apart: 0, set: 0 }],
+      ["Shift+ArrowLeft", "Before its first line", "Before e 2.", null, { chain: 1, apart: 0, set: 0 }],
     ];
     for (const [key, where, said, line, shows] of expected) {
       await page.keyboard.press(key);
@@ -251,7 +260,7 @@ export default async function steps(t) {
       };
       if (
         shown.write !== where ||
-        shown.said !== said ||
+        !toldAs(shown.said, said) ||
         (line !== null && !shown.line?.endsWith(line)) ||
         JSON.stringify(got) !== JSON.stringify(shows)
       ) {
@@ -263,7 +272,7 @@ export default async function steps(t) {
     }
     await page.keyboard.press("ArrowLeft");
     if (!(await pictureOf(page)).step.startsWith("Step 2 of 3: e 1"))
-      faults.push("Left before a command's first write should go to the one before");
+      faults.push("Left before a command's first line should go to the one before");
     await page.click("#next-write");
     if ((await pictureOf(page)).write !== "Write 1 of 4")
       faults.push("Next write from a command's result should go to the next one's first write");
@@ -273,7 +282,7 @@ export default async function steps(t) {
     await page.focus(".xterm-helper-textarea");
     for (const line of ["e 5", "d 5"]) await enter(page, line);
     await page.focus("#figure");
-    await page.keyboard.press("ArrowLeft");
+    await page.keyboard.press("Shift+ArrowLeft");
     let shown = await pictureOf(page);
     if (
       shown.removed.length !== 1 ||
@@ -285,7 +294,7 @@ export default async function steps(t) {
       );
     }
     if (
-      !/^Write \d+ of \d+: LinkedList\.cpp line \d+, in remove: the node holding 5, apart from the list, is released\.$/.test(
+      !/^Line \d+ of \d+, LinkedList\.cpp line \d+, in remove[:.].* Write \d+ of \d+: the node holding 5, apart from the list, is released\.$/.test(
         shown.said
       )
     ) {
@@ -296,8 +305,8 @@ export default async function steps(t) {
     await page.focus(".xterm-helper-textarea");
     for (const line of ["e 5", "e 6", "e 5", "d 5"]) await enter(page, line);
     await page.focus("#figure");
-    await page.keyboard.press("ArrowLeft");
-    await page.keyboard.press("ArrowLeft");
+    await page.keyboard.press("Shift+ArrowLeft");
+    await page.keyboard.press("Shift+ArrowLeft");
     shown = await pictureOf(page);
     if (shown.removed.length !== 0 || shown.set !== 1)
       faults.push(
@@ -307,7 +316,8 @@ export default async function steps(t) {
     await page.focus(".xterm-helper-textarea");
     await enter(page, "c");
     await page.focus("#figure");
-    for (let i = 0; i < 5; i += 1) await page.keyboard.press("ArrowLeft"); // to before its four releases
+    // To the last write before its four releases.
+    for (let i = 0; i < 5; i += 1) await page.keyboard.press("Shift+ArrowLeft");
     shown = await pictureOf(page);
     if (shown.apart.length !== 4 || shown.apart.map((node) => node.number).join() !== "0,1,2,6") {
       faults.push(
@@ -317,16 +327,16 @@ export default async function steps(t) {
     await page.focus(".xterm-helper-textarea");
     await enter(page, "a");
     await page.focus("#figure");
-    await page.keyboard.press("ArrowLeft");
-    await page.keyboard.press("ArrowLeft");
-    await page.keyboard.press("ArrowLeft");
+    await page.keyboard.press("Shift+ArrowLeft");
+    await page.keyboard.press("Shift+ArrowLeft");
+    await page.keyboard.press("Shift+ArrowLeft");
     shown = await pictureOf(page);
     if (shown.count !== 8 || !shown.said.includes("in addLists: node 3 links to")) {
       faults.push(
         `a, at its link: the second list's nodes join the chain, 8 nodes: ${shown.count}, "${shown.said}"`
       );
     }
-    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("Shift+ArrowRight");
     shown = await pictureOf(page);
     if (shown.removed.length !== 1 || !shown.said.includes("the second list's head node is released")) {
       faults.push(`a, next: the second list's head node released: "${shown.said}"`);
@@ -346,6 +356,7 @@ export default async function steps(t) {
     );
     await page.focus("#figure");
     await page.keyboard.press("Home");
+    await moved(page);
     const first = await page.textContent("#step");
     const match = /^Step ([\d,]+) of 1,201: t.*the ([\d,]+) before it are no longer kept$/.exec(first);
     const kept = match && 1201 - Number(match[1].replaceAll(",", "")) + 1;
@@ -355,6 +366,19 @@ export default async function steps(t) {
       );
     }
   });
+}
+
+// Whether the sentence of a line that writes tells the write as expected:
+// "Write K of N: FILE line L, in F: WORDS", the line's words before it,
+// which name the line where the write's do not.
+function toldAs(said, expected) {
+  const [, number, place, words] = /^(Write [\d,]+ of [\d,]+: )(?:([^:]+): )?(.*)$/.exec(expected) ?? [];
+  if (!number) return said === expected;
+  return (
+    said.startsWith("Line ") &&
+    said.includes(place) &&
+    (said.endsWith(` ${number}${place}: ${words}`) || said.endsWith(` ${number}${words}`))
+  );
 }
 
 // The sentence of each write of a command, from its first to its last,
@@ -425,7 +449,7 @@ async function namedSteps(t) {
     await sourced(jobs);
     await enter(jobs, "e Bob B2 12");
     const told = (await sentences(jobs)).map(({ said }) =>
-      said.replace(/^Write [\d,]+ of [\d,]+: [^:]+: /, "")
+      said.replace(/^Write [\d,]+ of [\d,]+: (?:[^:]+ line \d+, in [^:]+: )?/, "")
     );
     for (const said of told) {
       const [linked, to] = said.replace(/\.$/, "").split(" links to ");
@@ -531,6 +555,7 @@ async function controlsOf(page) {
   return page.evaluate(() => {
     const slider = document.getElementById("step-slider");
     return {
+      line: document.getElementById("line").textContent,
       write: document.getElementById("write").textContent,
       said: document.getElementById("picture-said").textContent,
       slider: `${slider.value}/${slider.max}`,
@@ -546,70 +571,102 @@ async function controlsOf(page) {
 
 async function stepControls(t) {
   await t.check("steps.controls", async (faults, open) => {
-    // e 4 on three nodes, four writes: each control by key and by button,
-    // the slider, and Play to the command's end at the speed chosen.
+    // e 4 on three nodes: each control by key and by button, the slider,
+    // and Play to the command's end at the speed chosen, over the 16 lines
+    // of the list's code that it runs. Of List::add's lines, those that
+    // write: the line that holds the new node (15, once Node's constructor
+    // has run, lines 3 to 5), then the bodies of set and of each setNext
+    // (lines 8, 12 and 14; the ones before each call it, and getNext).
     const page = await open({ program: "linkedlist" });
     for (const line of ["e 1", "e 2", "e 3", "e 4"]) await enter(page, line);
     await page.focus("#figure");
-    const expect = async (what, write, slider) => {
+    const WRITES = new Map([
+      [6, "Write 1 of 4"],
+      [8, "Write 2 of 4"],
+      [12, "Write 3 of 4"],
+      [14, "Write 4 of 4"],
+    ]);
+    const RESULT = "4 writes: the command's result";
+    // Where the picture should be: a line (0 before the first, null the
+    // result), and the line and the write shown there.
+    const shownAt = (line) =>
+      line === null
+        ? { line: "", write: RESULT, slider: "16/16" }
+        : line === 0
+          ? { line: "", write: "Before its first line", slider: "0/16" }
+          : { line: `Line ${line} of 16`, write: WRITES.get(line) ?? "", slider: `${line}/16` };
+    const expect = async (what, at) => {
+      const want = shownAt(at);
       const shown = await controlsOf(page);
       if (
-        shown.write !== write ||
-        shown.slider !== slider ||
-        (write.startsWith("Write") && !shown.said.startsWith(write))
+        shown.line !== want.line ||
+        shown.write !== want.write ||
+        shown.slider !== want.slider ||
+        (want.line !== "" && !shown.said.startsWith(`${want.line}, `)) ||
+        (want.write.startsWith("Write") && !shown.said.includes(` ${want.write}: `))
       )
         faults.push(
-          `${what}: "${write}" at ${slider}, got "${shown.write}" at ${shown.slider}, saying "${shown.said}"`
+          `${what}: "${want.line}" "${want.write}" at ${want.slider}, got "${shown.line}" "${shown.write}" at ${shown.slider}, saying "${shown.said}"`
         );
     };
+    // Each key from where the one before left it, from the command's
+    // result, and where it lands.
     const table = [
-      ["Shift+Home", "Write 1 of 4", "1/4"],
-      ["Shift+End", "Write 4 of 4", "4/4"],
-      ["ArrowLeft", "Write 3 of 4", "3/4"],
-      ["Shift+ArrowLeft", "Write 2 of 4", "2/4"],
-      ["Shift+ArrowRight", "Write 3 of 4", "3/4"],
-      ["ArrowRight", "Write 4 of 4", "4/4"],
-      ["ArrowRight", "4 writes: the command's result", "4/4"],
+      ["Shift+Home", 1],
+      ["Shift+ArrowRight", 6],
+      ["Shift+ArrowRight", 8],
+      ["ArrowRight", 9],
+      ["Shift+ArrowLeft", 8],
+      ["Shift+End", 16],
+      ["ArrowLeft", 15],
+      ["Shift+ArrowLeft", 14],
+      ["Shift+ArrowLeft", 12],
+      ["Shift+ArrowRight", 14],
+      ["ArrowRight", 15],
+      ["Shift+ArrowRight", null],
+      ["ArrowLeft", 16],
+      ["ArrowRight", null],
     ];
-    for (const [key, write, slider] of table) {
+    for (const [key, line] of table) {
       await page.keyboard.press(key);
-      await expect(key, write, slider);
+      await expect(key, line);
     }
-    for (const [button, write, slider] of [
-      ["#first-step", "Write 1 of 4", "1/4"],
-      ["#next-step", "Write 2 of 4", "2/4"],
-      ["#last-step", "Write 4 of 4", "4/4"],
-      ["#previous-step", "Write 3 of 4", "3/4"],
+    for (const [button, line] of [
+      ["#first-step", 1],
+      ["#next-step", 2],
+      ["#next-write", 6],
+      ["#last-step", 16],
+      ["#previous-step", 15],
+      ["#previous-write", 14],
+      ["#previous-line", 13],
+      ["#next-line", 14],
     ]) {
       await page.click(button);
-      await expect(button, write, slider);
+      await expect(button, line);
     }
     await page.fill("#step-slider", "2");
-    await expect("the slider at 2", "Write 2 of 4", "2/4");
+    await expect("the slider at 2", 2);
     const named = await controlsOf(page);
-    if (named.valueText !== "step 2 of 4")
+    if (named.valueText !== "line 2 of 16")
       faults.push(`the slider should say where it is: ${named.valueText}`);
 
-    // The slider's own keys move it a step.
+    // The slider's own keys move it a line.
     await page.keyboard.press("ArrowLeft");
-    await expect("Left on the slider", "Write 1 of 4", "1/4");
+    await expect("Left on the slider", 1);
     // Play, at 16 steps a second, from the command's result: it plays the
-    // command from its start to its result, then stops.
+    // command from its start, line by line, to its result, then stops.
     await page.focus("#figure");
+    await page.keyboard.press("Shift+End");
     await page.keyboard.press("ArrowRight");
-    await page.keyboard.press("ArrowRight");
-    await page.keyboard.press("ArrowRight");
-    await page.keyboard.press("ArrowRight");
-    await expect("Right to the result", "4 writes: the command's result", "4/4");
+    await expect("Right to the result", null);
     await page.selectOption("#speed", "16");
     await page.evaluate(() => {
-      const write = document.getElementById("write");
+      const [line, write] = ["line", "write"].map((id) => document.getElementById(id));
       window.seen = [];
-      new MutationObserver(() => window.seen.push(write.textContent)).observe(write, {
-        childList: true,
-        characterData: true,
-        subtree: true,
-      });
+      new MutationObserver(() => window.seen.push(`${line.textContent}/${write.textContent}`)).observe(
+        document.getElementById("figure"),
+        { childList: true, characterData: true, subtree: true }
+      );
     });
     await page.click("#play");
     const playing = await controlsOf(page);
@@ -621,13 +678,16 @@ async function stepControls(t) {
       null,
       "Play should stop at the command's result"
     );
-    await expect("after Play", "4 writes: the command's result", "4/4");
-    const played = await page.evaluate(() => window.seen.join(" | "));
-    if (
-      played !==
-      "Before its first write | Write 1 of 4 | Write 2 of 4 | Write 3 of 4 | Write 4 of 4 | 4 writes: the command's result"
-    )
-      faults.push(`Play from the result should show each step of the command in turn: ${played}`);
+    await expect("after Play", null);
+    const played = await page.evaluate(() => window.seen.filter((seen, i, all) => seen !== all[i - 1]));
+    const lines = [0, ...Array.from({ length: 16 }, (_, i) => i + 1), null].map((line) => {
+      const { line: told, write } = shownAt(line);
+      return `${told}/${write}`;
+    });
+    // Play and Pause are told in the figure too: those are not steps.
+    const steps = played.filter((seen) => lines.includes(seen));
+    if (steps.join(" | ") !== lines.join(" | "))
+      faults.push(`Play from the result should show each line of the command in turn: ${steps.join(" | ")}`);
     // At one step a second, Space plays and Space pauses after the first.
     await page.selectOption("#speed", "1");
     await page.focus("#figure");
@@ -635,14 +695,14 @@ async function stepControls(t) {
     await page.keyboard.press("Space");
     await until(
       page,
-      () => document.getElementById("write").textContent === "Write 2 of 4",
+      () => document.getElementById("line").textContent === "Line 2 of 16",
       null,
       "a step played"
     );
     await page.keyboard.press("Space");
     const paused = await controlsOf(page);
-    if (paused.play !== "Play" || paused.write !== "Write 2 of 4")
-      faults.push(`Space should pause where it is: ${paused.play}, "${paused.write}"`);
+    if (paused.play !== "Play" || paused.line !== "Line 2 of 16")
+      faults.push(`Space should pause where it is: ${paused.play}, "${paused.line}"`);
   });
 
   await t.check("steps.controls-touch-and-motion", async (faults, open) => {
