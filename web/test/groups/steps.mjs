@@ -705,6 +705,91 @@ async function stepControls(t) {
       faults.push(`Space should pause where it is: ${paused.play}, "${paused.line}"`);
   });
 
+  await t.check("steps.controls-from-a-line", async (faults, open) => {
+    // d 20 on 10, 20 and 30 runs 50 lines of the list's code; two write:
+    // line 36, setNext's body called from remove's trailing->setNext (the
+    // unlinking), and line 37, remove's delete node (the release). From a
+    // known line (the slider's, or the command's result), each control
+    // lands where it should: a line (0: before the first), the result
+    // (null), or e 30's result (the command before).
+    const page = await open({ program: "linkedlist" });
+    await sourced(page);
+    for (const line of ["e 10", "e 20", "e 30", "d 20"]) await enter(page, line);
+    const KEYS = {
+      next: "ArrowRight",
+      previous: "ArrowLeft",
+      nextWrite: "Shift+ArrowRight",
+      previousWrite: "Shift+ArrowLeft",
+      first: "Shift+Home",
+      last: "Shift+End",
+      earlier: "ArrowUp",
+      later: "ArrowDown",
+    };
+    const BEFORE = "e 30";
+    const cases = [
+      [20, "next", 21],
+      [20, "previous", 19],
+      [20, "nextWrite", 36],
+      [20, "previousWrite", 0],
+      [20, "first", 1],
+      [20, "last", 50],
+      [20, "earlier", BEFORE],
+      [20, "later", 20], // the newest command: nowhere later
+      [35, "next", 36],
+      [36, "next", 37],
+      [36, "previous", 35],
+      [36, "nextWrite", 37],
+      [36, "previousWrite", 0],
+      [37, "nextWrite", null],
+      [37, "previousWrite", 36],
+      [40, "previousWrite", 37],
+      [50, "next", null],
+      [50, "nextWrite", null],
+      [1, "previous", 0],
+      [0, "next", 1],
+      [0, "nextWrite", 36],
+      [0, "previous", BEFORE],
+      [null, "previous", 50],
+      [null, "previousWrite", 37],
+      [null, "first", 1],
+      [null, "next", null], // the newest result: nowhere on
+    ];
+    const where = async () => {
+      const shown = await controlsOf(page);
+      const step = await page.textContent("#step");
+      if (!step.startsWith("Step 5 of 5: d 20")) return step.startsWith("Step 4 of 5: e 30") ? BEFORE : step;
+      if (shown.write === "2 writes: the command's result") return null;
+      if (shown.write === "Before its first line") return 0;
+      const line = /^Line (\d+) of 50$/.exec(shown.line);
+      return line ? Number(line[1]) : `${shown.line} ${shown.write}`;
+    };
+    for (const [from, move, to] of cases) {
+      await page.focus("#figure");
+      await page.keyboard.press("End");
+      if (from !== null) await page.fill("#step-slider", String(from));
+      if ((await where()) !== from) {
+        faults.push(`could not start from line ${from}: at ${await where()}`);
+        continue;
+      }
+      await page.focus("#figure");
+      await page.keyboard.press(KEYS[move]);
+      const landed = await where();
+      if (landed !== to) faults.push(`${move} from line ${from}: to ${to}, landed on ${landed}`);
+    }
+    // The lines that write, as the page tells them, with the source
+    // marked at the list's own line that made each write.
+    for (const [line, write, statement] of [
+      [36, "Write 1 of 2", "trailing->setNext(node->getNext());"],
+      [37, "Write 2 of 2", "delete node;"],
+    ]) {
+      await page.fill("#step-slider", String(line));
+      const shown = await controlsOf(page);
+      const marked = (await panelOf(page))?.line ?? "";
+      if (shown.write !== write || !marked.endsWith(statement))
+        faults.push(`line ${line}: "${write}" beside ${statement}, got "${shown.write}" beside "${marked}"`);
+    }
+  });
+
   await t.check("steps.controls-touch-and-motion", async (faults, open) => {
     // On a touch screen under reduced motion: nothing plays unless asked,
     // and a tap on each control moves as a click does.
