@@ -55,6 +55,8 @@ export class Picture {
   #write = null; // its steps shown (0 before the first), or null for its result
   /** @type {WeakMap<Step, { to: number, steps: import("./lines.js").LineSteps | null }>} */
   #lined = new WeakMap(); // each step's line steps, once made (to: its events then)
+  /** @type {WeakMap<Step, { to: number, made: Promise<unknown> }>} */
+  #making = new WeakMap(); // those being made
   #moves = 0; // the new steps and guesses come, so that a move asked before goes nowhere
   /** @type {Promise<unknown>} */
   #queue = Promise.resolve(); // the moves asked for, made in turn
@@ -286,11 +288,36 @@ export class Picture {
     if (this.#madeLines(index)) return;
     const step = this.#steps[index];
     const to = step.linesTo;
-    const steps = await this.#lineSteps(step).catch((error) => {
-      console.error(`the lines of the command could not be made: ${error.stack}`);
-      return null;
-    });
-    this.#lined.set(step, { to, steps });
+    const making = this.#making.get(step);
+    if (making?.to === to) return making.made;
+    const made = this.#lineSteps(step)
+      .catch((error) => {
+        console.error(`the lines of the command could not be made: ${error.stack}`);
+        return null;
+      })
+      .then((steps) => this.#lined.set(step, { to, steps }))
+      .finally(() => this.#making.delete(step));
+    this.#making.set(step, { to, made });
+    await made;
+  }
+
+  // Once the picture of a command's result is up, its line steps are made
+  // while the page is idle, so that the slider stands over its lines
+  // before it is touched.
+  #makeLinesSoon() {
+    const index = this.#index;
+    const step = this.#steps[index];
+    if (!step || step.unfinished || this.#madeLines(index)) return;
+    const idle = globalThis.requestIdleCallback ?? ((then) => setTimeout(then, 0));
+    idle(
+      () => {
+        if (this.#steps[this.#index] !== step) return;
+        this.#makeLines(index).then(() => {
+          if (this.#steps[this.#index] === step && !this.#held) this.#enable();
+        });
+      },
+      { timeout: 500 }
+    );
   }
 
   // The commands kept, as stepping.js reads them: each step a line of the
@@ -509,6 +536,7 @@ export class Picture {
     said.textContent = scene.said;
     this.#listing.show(scene, this.#sources);
     this.#enable();
+    this.#makeLinesSoon();
   }
 
   // Why a command shown is not stepped by its lines, where the line trace

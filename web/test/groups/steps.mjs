@@ -715,6 +715,13 @@ async function stepControls(t) {
     const page = await open({ program: "linkedlist" });
     await sourced(page);
     for (const line of ["e 10", "e 20", "e 30", "d 20"]) await enter(page, line);
+    // The slider stands over the command's lines once they are made.
+    await until(
+      page,
+      () => document.getElementById("step-slider").getAttribute("aria-valuetext").includes("line 50 of 50"),
+      null,
+      "the slider over d 20's lines"
+    );
     const KEYS = {
       next: "ArrowRight",
       previous: "ArrowLeft",
