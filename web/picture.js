@@ -566,8 +566,12 @@ export class Picture {
     const writes = scene.step.writes;
     const made = Math.min(at.written, writes);
     const from = Math.min(n > 1 ? lines.written(n - 2) : 0, writes) + 1;
+    // Where the line writes, the write's words say what its own words of
+    // the fields written would.
     const sentence =
-      lineWords(at, before, { n, count: lines.count, nodeName }) + (made >= from ? ` ${this.#wrote(scene, at)}` : "");
+      made >= from
+        ? `${lineWords({ ...at, writes: [] }, before, { n, count: lines.count, nodeName })} ${this.#wrote(scene)}`
+        : lineWords(at, before, { n, count: lines.count, nodeName });
     const history = /** @type {History} */ (this.#history);
     told.textContent = `Step ${count(scene.step.number)} of ${count(history.dropped + this.#steps.length)}: ${scene.step.start ? "the program starts" : scene.step.label}`;
     // Short, beside the buttons; the calls are the source panel's heading.
@@ -592,19 +596,15 @@ export class Picture {
     this.#listing.show(site ? { site, write: null } : null, this.#sources);
   }
 
-  // What the last write of a line did, after the line's own words: its
-  // place is left out where the line's words have said it (the same line,
-  // with no call of the list's before it).
-  /**
-   * @param {Scene} scene
-   * @param {import("./types.js").LineStep} at
-   */
-  #wrote(scene, at) {
+  // What the last write of a line did, after the line's own words: the
+  // line of the list's code that made it is marked beside, so its place is
+  // said only where it was called from another function of the list's.
+  /** @param {Scene} scene */
+  #wrote(scene) {
     const site = scene.site;
     const [, number, rest] = /^(Write [\d,]+ of [\d,]+: )(.*)$/s.exec(scene.said) ?? [, "", scene.said];
     const place = siteWords(site);
-    const same = site && site.line === at.line && site.file.split("/").at(-1) === at.file.split("/").at(-1);
-    return same && (site.calls ?? []).length <= 1 && rest.startsWith(place)
+    return site && (site.calls ?? []).length <= 1 && rest.startsWith(place)
       ? `${number}${rest.slice(place.length)}`
       : scene.said;
   }

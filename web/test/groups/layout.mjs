@@ -100,6 +100,9 @@ function seenWhileStepping(page) {
         viewport.offsetTop + viewport.height
       );
       for (let up = element.parentElement; up; up = up.parentElement) {
+        // An SVG within an SVG (a line's chain inside its pointers) has no
+        // box of its own to clip by: it is drawn as wide as the one around it.
+        if (up instanceof SVGElement && up.ownerSVGElement) continue;
         if (getComputedStyle(up).overflow === "visible") continue;
         const outer = up.getBoundingClientRect();
         clip(

@@ -3,7 +3,7 @@
 // saving the picture.
 import { readFileSync } from "node:fs";
 import { ended, enter, paste, settled, until } from "../harness.mjs";
-import { pictureFaults, pictureOf } from "../drawn.mjs";
+import { moved, pictureFaults, pictureOf } from "../drawn.mjs";
 
 // Each command, on the list that those before it made: how many nodes it
 // is marked to have added, changed and removed, and what the words say it
@@ -301,7 +301,8 @@ export default async function picture(t) {
 // (apart or in the chain), whether it lies within the picture and where the
 // figure can be scrolled to, each chain box's position label, and the link
 // just set with its arrowhead and its sign.
-function layoutOf(page) {
+async function layoutOf(page) {
+  await moved(page);
   return page.evaluate(() => {
     const figure = document.getElementById("figure");
     const svg = figure.querySelector("svg");
@@ -372,7 +373,8 @@ async function pictureLayout(t) {
     const page = await open({ program: "linkedlist" });
     for (const line of ["e 10", "e 20", "e 30", "e 40", "e 50", "c"]) await enter(page, line);
     await page.focus("#figure");
-    for (let i = 0; i < 7; i += 1) await page.keyboard.press("ArrowLeft"); // before its six releases
+    // To the last write before its six releases.
+    for (let i = 0; i < 7; i += 1) await page.keyboard.press("Shift+ArrowLeft");
     const shown = await layoutOf(page);
     const copy = shown.apart.map((node) => node.number).join();
     if (copy !== "0,10,20,30,40,50" || shown.apart.some((node) => !node.inside))
@@ -385,7 +387,7 @@ async function pictureLayout(t) {
   });
 
   await t.check("picture.apart-on-a-phone", async (faults, open) => {
-    // On a 390 px phone, each write of the merge: every node of the second
+    // On a 390 px phone, each write of the merge, by Next write: every node of the second
     // list can be scrolled to.
     const page = await open({ program: "linkedlist", viewport: { width: 390, height: 844 }, touch: true });
     for (const line of ["e 10", "e 20", "a"]) await enter(page, line);
@@ -393,7 +395,8 @@ async function pictureLayout(t) {
     await page.keyboard.press("ArrowUp");
     let seen = 0;
     for (;;) {
-      await page.keyboard.press("ArrowRight");
+      await page.keyboard.press("Shift+ArrowRight");
+      await moved(page);
       if (!(await page.textContent("#write")).startsWith("Write")) break;
       const shown = await layoutOf(page);
       const out = shown.apart.filter((node) => !node.inside);
@@ -413,8 +416,8 @@ async function pictureLayout(t) {
     const page = await open({ program: "linkedlist" });
     for (const line of ["e 10", "e 20", "e 30", "d 20"]) await enter(page, line);
     await page.focus("#figure");
-    await page.keyboard.press("ArrowLeft");
-    await page.keyboard.press("ArrowLeft"); // the unlinking
+    await page.keyboard.press("Shift+ArrowLeft");
+    await page.keyboard.press("Shift+ArrowLeft"); // the unlinking
     const { link, colour } = await layoutOf(page);
     const rgb = await page.evaluate((value) => {
       const probe = document.createElement("span");

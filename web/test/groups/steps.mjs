@@ -190,7 +190,8 @@ export default async function steps(t) {
       // Each press is made once the figure is no longer busy with it.
       const made = () =>
         new Promise((done) => {
-          const check = () => (figure.getAttribute("aria-busy") === "true" ? requestAnimationFrame(check) : done());
+          const check = () =>
+            figure.getAttribute("aria-busy") === "true" ? requestAnimationFrame(check) : done();
           check();
         });
       for (const button = document.getElementById("earlier"); !button.disabled; await made()) {
@@ -392,7 +393,12 @@ async function sentences(page) {
     const shown = await pictureOf(page);
     if (!shown.write.startsWith("Write")) break;
     // The write's own words, after those of the line that made it.
-    said.push({ said: shown.said.replace(/^Line [\d,]+ of [\d,]+, .*?\. (?=Write )/, ""), apart: shown.apart, removed: shown.removed, nodes: shown.nodes });
+    said.push({
+      said: shown.said.replace(/^Line [\d,]+ of [\d,]+, .*?\. (?=Write )/, ""),
+      apart: shown.apart,
+      removed: shown.removed,
+      nodes: shown.nodes,
+    });
   }
   await page.focus(".xterm-helper-textarea");
   return said;
