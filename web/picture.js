@@ -33,7 +33,7 @@ import { save } from "./export.js";
 import { Listing } from "./listing.js";
 import { around, words as lineWords } from "./pointers.js";
 import { sceneOf, siteWords, snapshotScene } from "./scene.js";
-import { goes, moved } from "./stepping.js";
+import { goes, moved, overLines } from "./stepping.js";
 import { count } from "./words.js";
 /** @import { History } from "./history.js" */
 /** @import { Sources } from "./source.js" */
@@ -321,19 +321,15 @@ export class Picture {
   }
 
   // The commands kept, as stepping.js reads them: each step a line of the
-  // list's code, a line that writes a write, where the line steps are
-  // made; else each step a write.
+  // list's code, where the line steps are made; else each step a write.
   /** @returns {Commands} */
   #commands() {
     const steps = this.#steps;
-    return {
-      length: steps.length,
-      steps: (index) => this.#linesOf(index)?.count ?? steps[index].to - steps[index].from,
-      writes: (index, step) => {
-        const lines = this.#linesOf(index);
-        return !lines || lines.written(step - 1) > (step > 1 ? lines.written(step - 2) : 0);
-      },
-    };
+    return overLines(
+      steps.length,
+      (index) => this.#linesOf(index),
+      (index) => steps[index].to - steps[index].from
+    );
   }
 
   // A control pressed (or the slider moved, to a step): Play stops, and

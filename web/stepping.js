@@ -4,13 +4,16 @@
 // A place is a command (its index among those kept) and where within it:
 // at 0, before its first step; at k, after its k-th step (1 to n); or at
 // null, its result. A command's steps are numbered 1 to n, and each may
-// write or not (a step that writes is a "write"); today each step is a
-// write, but nothing here counts on it.
+// write or not (a step that writes is a "write"). A command's steps are
+// the lines of the list's code it ran, where they are known (overLines),
+// and else its writes.
 
 /**
  * @typedef {{ index: number, at: number | null }} Place
  * @typedef {{ length: number, steps: (index: number) => number, writes: (index: number, step: number) => boolean }} Commands
  *   how many commands are kept, how many steps each has, and whether a step writes
+ * @typedef {{ count: number, written: (n: number) => number }} Lines
+ *   a command's lines: how many, and how many writes are made by the end of each (from 0)
  * @typedef {"next" | "previous" | "nextWrite" | "previousWrite" | "first" | "last" | "earlier" | "later" | "oldest" | "newest"} Move
  */
 
@@ -118,4 +121,28 @@ export function goes(place, move, commands) {
   if (commands.length === 0) return false;
   const to = moved(place, move, commands);
   return to.index !== place.index || to.at !== place.at;
+}
+
+// The commands as the controls move over them: a command's steps are its
+// lines where lines(index) gives any, a line that makes a write a write;
+// else its writes(index) writes, each a step.
+/**
+ * @param {number} length
+ * @param {(index: number) => Lines | null} lines
+ * @param {(index: number) => number} writes
+ * @returns {Commands}
+ */
+export function overLines(length, lines, writes) {
+  const of = (index) => {
+    const known = lines(index);
+    return known && known.count > 0 ? known : null;
+  };
+  return {
+    length,
+    steps: (index) => of(index)?.count ?? writes(index),
+    writes: (index, step) => {
+      const known = of(index);
+      return !known || known.written(step - 1) > (step > 1 ? known.written(step - 2) : 0);
+    },
+  };
 }

@@ -332,7 +332,11 @@ export default async function steps(t) {
     await page.keyboard.press("Shift+ArrowLeft");
     await page.keyboard.press("Shift+ArrowLeft");
     shown = await pictureOf(page);
-    if (shown.count !== 8 || !shown.said.includes("in addLists: node 3 links to")) {
+    if (
+      shown.count !== 8 ||
+      !/ Write \d+ of \d+: node 3 links to /.test(shown.said) ||
+      !shown.line?.endsWith("last->setNext(second.head->getNext());")
+    ) {
       faults.push(
         `a, at its link: the second list's nodes join the chain, 8 nodes: ${shown.count}, "${shown.said}"`
       );
@@ -369,15 +373,14 @@ export default async function steps(t) {
   });
 }
 
-// Whether the sentence of a line that writes tells the write as expected:
-// "Write K of N: FILE line L, in F: WORDS", the line's words before it,
-// which name the line where the write's do not.
+// Whether the sentence of a line that writes tells the write as expected,
+// "Write K of N: FILE line L, in F: WORDS", after the line's own words:
+// the write's place may be left out, as the source panel marks it.
 function toldAs(said, expected) {
   const [, number, place, words] = /^(Write [\d,]+ of [\d,]+: )(?:([^:]+): )?(.*)$/.exec(expected) ?? [];
   if (!number) return said === expected;
   return (
-    said.startsWith("Line ") &&
-    said.includes(place) &&
+    /^Line [\d,]+ of [\d,]+, /.test(said) &&
     (said.endsWith(` ${number}${place}: ${words}`) || said.endsWith(` ${number}${words}`))
   );
 }
