@@ -285,7 +285,7 @@ export function around(chain, step, before) {
   svg.append(
     style,
     defs,
-    element("rect", { width, height: placed.height, fill: "var(--picture-ground, #fff)" })
+    element("rect", { class: "ground", width, height: placed.height, fill: "var(--picture-ground, #fff)" })
   );
   chain.setAttribute("y", String(placed.top));
   chain.removeAttribute("role");

@@ -324,8 +324,15 @@ async function layoutOf(page) {
       const style = getComputedStyle(set);
       const marker = svg.querySelector(style.markerEnd.replace(/^url\("?(#[^")]+)"?\)$/, "$1"));
       const head = marker?.querySelector("path");
-      const sign = svg.querySelector(".set-sign")?.getBBox();
-      const line = set.getBBox();
+      // Boxes as drawn on the screen: a line's chain is an SVG inside the
+      // one that draws its pointers, each with its own coordinates.
+      const drawnBox = (element) => {
+        const { left, top, width, height } = element.getBoundingClientRect();
+        return { x: left, y: top, width, height };
+      };
+      const signed = svg.querySelector(".set-sign");
+      const sign = signed ? drawnBox(signed) : undefined;
+      const line = drawnBox(set);
       const overlaps = (a, b) =>
         a.x < b.x + b.width &&
         b.x < a.x + a.width &&
@@ -333,7 +340,7 @@ async function layoutOf(page) {
         b.y < a.y + a.height;
       // What lies on the link: any text or box of the picture but the link's own.
       const covering = [...svg.querySelectorAll("text, rect:not(.ground)")].filter((element) =>
-        overlaps(element.getBBox(), {
+        overlaps(drawnBox(element), {
           x: line.x + 2,
           y: line.y - 1,
           width: Math.max(line.width - 4, 0),
