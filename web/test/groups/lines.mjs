@@ -281,7 +281,12 @@ export default async function lines(t) {
     await page.click("#previous-line");
     await page.waitForFunction((text) => document.querySelector("#line").textContent !== text, now);
     // The line before is in the node's setNext, which line 19 called.
-    if (!(await said()).includes("Node.cpp line 9, in setNext: it writes next of node 3"))
+    // It writes: the write's words say which field, of which node.
+    const wrote = await said();
+    if (
+      !wrote.includes("Node.cpp line 9, in setNext") ||
+      !wrote.includes(" Write 4 of 4: node 3 links to the new node.")
+    )
       faults.push(`Previous line should go back into setNext, called from line 19: "${await said()}"`);
     // And Page Down on the picture goes on to the line after, as Next line does.
     const back = await where();
