@@ -8,17 +8,12 @@
 #include <type_traits>
 
 #include "Contract.h"
+#include "Follows.h"
 
 // See Lines.h. The units' guards are numbered in the order the linker
 // lays them out, which the page cannot know; each list unit tells, from a
 // function of its own (watch/Uninstrumented.h), the number of the guard
 // just begun, and the page finds the unit's first from the table.
-
-#define FOLLOWS(Struct, layout, field)                                                  \
-    static_assert(offsetof(Struct, field) == agreed::layout::field::offset,             \
-                  #Struct "::" #field " lies where contract.json puts it");             \
-    static_assert(std::is_same_v<decltype(Struct::field), agreed::layout::field::type>, \
-                  #Struct "::" #field " has the type contract.json gives it")
 
 namespace {
 

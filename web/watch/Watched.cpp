@@ -10,6 +10,7 @@
 
 #include "ConsoleWatching.h"
 #include "Contract.h"
+#include "Follows.h"
 #include "Lines.h"
 
 // The boundary between the web page and a program, on the program's side;
@@ -52,14 +53,6 @@
 // much input it has taken, how many nodes follow the cursor, and the
 // lists' heads, through Module.traceCommand(taken, after, head, second):
 // the command before it is over.
-
-// Holds a field of a struct here to contract.json's layout of it: where it
-// lies, and its type.
-#define FOLLOWS(Struct, layout, field)                                                  \
-    static_assert(offsetof(Struct, field) == agreed::layout::field::offset,             \
-                  #Struct "::" #field " lies where contract.json puts it");             \
-    static_assert(std::is_same_v<decltype(Struct::field), agreed::layout::field::type>, \
-                  #Struct "::" #field " has the type contract.json gives it")
 
 namespace {
 
