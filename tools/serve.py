@@ -16,6 +16,7 @@ import argparse
 import functools
 import gzip
 import http.server
+import io
 import os
 import pathlib
 import sys
@@ -66,21 +67,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Vary", "Accept-Encoding")
         self.send_header("Last-Modified", self.date_time_string(int(status.st_mtime)))
         self.end_headers()
-        return _Body(body)
-
-
-class _Body:
-    """The gzipped bytes as the file that send_head's caller copies out."""
-
-    def __init__(self, body: bytes):
-        self.body = body
-
-    def read(self, size: int = -1) -> bytes:
-        body, self.body = (self.body, b"") if size < 0 else (self.body[:size], self.body[size:])
-        return body
-
-    def close(self) -> None:
-        self.body = b""
+        return io.BytesIO(body)
 
 
 def main() -> None:
