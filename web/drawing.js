@@ -337,7 +337,8 @@ text { font: 14px ui-monospace, "DejaVu Sans Mono", monospace; fill: ${colour.te
 `;
 }
 
-function element(name, attributes, text) {
+// An SVG element with its attributes and, if given, its text.
+export function element(name, attributes, text) {
   const made = document.createElementNS(SVG, name);
   for (const [key, value] of Object.entries(attributes)) {
     if (key !== "xmlns") made.setAttribute(key, value);
@@ -346,27 +347,33 @@ function element(name, attributes, text) {
   return made;
 }
 
+// An arrowhead marker for each [id, class] given, the triangle filled as
+// its class says; size: the marker's size and orientation attributes.
+/**
+ * @param {[string, string][]} kinds
+ * @param {Record<string, string | number>} size
+ */
+export function arrowheads(kinds, size) {
+  return kinds.map(([id, kind]) => {
+    const marker = element("marker", { id, viewBox: "0 0 10 10", refX: 9, refY: 5, ...size });
+    marker.append(element("path", { class: kind, d: "M 0 0 L 10 5 L 0 10 z" }));
+    return marker;
+  });
+}
+
 // The arrowheads, each of a fixed size whatever its line's width: the
 // links', and the link just set's in its own colour.
 function defs() {
   const made = element("defs", {});
-  for (const [id, kind] of [
-    ["arrow", "arrow-head"],
-    ["arrow-set", "arrow-head set"],
-  ]) {
-    const marker = element("marker", {
-      id,
-      viewBox: "0 0 10 10",
-      refX: 9,
-      refY: 5,
-      markerUnits: "userSpaceOnUse",
-      markerWidth: 10,
-      markerHeight: 10,
-      orient: "auto-start-reverse",
-    });
-    marker.append(element("path", { class: kind, d: "M 0 0 L 10 5 L 0 10 z" }));
-    made.append(marker);
-  }
+  made.append(
+    ...arrowheads(
+      [
+        ["arrow", "arrow-head"],
+        ["arrow-set", "arrow-head set"],
+      ],
+      { markerUnits: "userSpaceOnUse", markerWidth: 10, markerHeight: 10, orient: "auto-start-reverse" }
+    )
+  );
   return made;
 }
 

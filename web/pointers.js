@@ -10,6 +10,7 @@
 // lie, and words() the sentence: neither touches the DOM. around() draws
 // the arrangement as SVG, the chain's picture nested inside.
 
+import { arrowheads, element } from "./drawing.js";
 /** @import { LineStep, LineValue } from "./types.js" */
 
 /**
@@ -205,15 +206,6 @@ export function words(step, before, { n, count, nodeName }) {
   return all.length > 0 ? `${place}: ${all.join("; ")}.` : `${place}.`;
 }
 
-const SVG = "http://www.w3.org/2000/svg";
-
-function element(name, attributes, text) {
-  const made = document.createElementNS(SVG, name);
-  for (const [key, value] of Object.entries(attributes)) made.setAttribute(key, String(value));
-  if (text !== undefined) made.textContent = text;
-  return made;
-}
-
 // Where the chain's picture draws each node's box, by address (drawing.js
 // gives each box's group its address).
 /** @param {SVGSVGElement} chain */
@@ -266,22 +258,15 @@ export function around(chain, step, before) {
 .pointer-head { fill: var(--picture-cursor, #06c); } .pointer-head.set { fill: var(--picture-set, #a0c); }`
   );
   const defs = element("defs", {});
-  for (const [id, kind] of [
-    ["pointer-arrow", "pointer-head"],
-    ["pointer-arrow-set", "pointer-head set"],
-  ]) {
-    const marker = element("marker", {
-      id,
-      viewBox: "0 0 10 10",
-      refX: 9,
-      refY: 5,
-      markerWidth: 7,
-      markerHeight: 7,
-      orient: "auto",
-    });
-    marker.append(element("path", { class: kind, d: "M 0 0 L 10 5 L 0 10 z" }));
-    defs.append(marker);
-  }
+  defs.append(
+    ...arrowheads(
+      [
+        ["pointer-arrow", "pointer-head"],
+        ["pointer-arrow-set", "pointer-head set"],
+      ],
+      { markerWidth: 7, markerHeight: 7, orient: "auto" }
+    )
+  );
   svg.append(
     style,
     defs,
