@@ -28,6 +28,22 @@ import { EVENT } from "./contract.js";
 const KIND = 0xf;
 const isNode = (type) => type?.members.some((m) => m.type === "pointer" && m.to === type.name);
 
+// A function as the table describes it, with what the events would
+// otherwise look up in its variables each time found once: the offsets of
+// those in its frame, those that live in a block only, its this, and the
+// size of each object it holds, by name.
+function described(code, classes) {
+  const sizes = new Map();
+  for (const v of code.variables) if (!sizes.has(v.name)) sizes.set(v.name, classes[v.class]?.size ?? 0);
+  return {
+    ...code,
+    offsets: new Set(code.variables.flatMap((v) => (v.offset === undefined ? [] : [v.offset]))),
+    scoped: code.variables.filter((v) => v.from !== undefined),
+    self: code.variables.find((v) => v.artificial && v.name === "this") ?? null,
+    sizes,
+  };
+}
+
 // The program's table, with its units' guards numbered as the module
 // numbered them.
 export class LineTable {
@@ -36,17 +52,21 @@ export class LineTable {
   functions;
   classes;
   nodeClass;
+  listClass; // the name of a class that is a list, if any
 
   /**
    * @param {any} table PROGRAM.lines.json
    * @param {UnitGuards[]} units
    */
   constructor(table, units) {
-    this.functions = table.functions;
     this.classes = Object.fromEntries(
       Object.entries(table.classes).map(([name, c]) => [name, { name, ...c }])
     );
+    this.functions = Object.fromEntries(
+      Object.entries(table.functions).map(([linkage, code]) => [linkage, described(code, this.classes)])
+    );
     this.nodeClass = Object.values(this.classes).find(isNode) ?? null;
+    this.listClass = Object.keys(this.classes).find((name) => this.isList(name)) ?? null;
     for (const unit of table.units) {
       const told = units.find(({ file }) => file === unit.file || file.endsWith(`/${unit.file}`));
       if (!told) throw new Error(`the module did not tell where the guards of ${unit.file} begin`);
@@ -312,8 +332,8 @@ export class LineSteps {
     // A local whose block the code has left is not set when it comes back
     // into it: it shows once its line stores it again.
     if (top.set.size > 0)
-      for (const v of top.code?.variables ?? [])
-        if (v.from !== undefined && (site.at < v.from || site.at >= v.to)) top.set.delete(v.offset);
+      for (const v of top.code?.scoped ?? [])
+        if (site.at < v.from || site.at >= v.to) top.set.delete(v.offset);
     if (kind === EVENT.enter) {
       top.base = address;
       for (const v of top.code?.variables ?? [])
@@ -336,7 +356,7 @@ export class LineSteps {
     }
     if (kind === EVENT.store) {
       const offset = address - top.base;
-      if (top.code?.variables.some((v) => v.offset === offset)) top.set.add(offset);
+      if (top.code?.offsets.has(offset)) top.set.add(offset);
     }
     if (framesOnly) return null;
     if (kind === EVENT.store) this.#remember(i, address, value, counting);
@@ -383,7 +403,7 @@ export class LineSteps {
   }
 
   #thisOf(frame) {
-    const self = frame.code?.variables.find((v) => v.artificial && v.name === "this");
+    const self = frame.code?.self;
     if (!self || !frame.set.has(self.offset)) return null;
     return this.#read(frame.base + self.offset);
   }
@@ -398,8 +418,7 @@ export class LineSteps {
 
   // The size of an object a frame holds, by its name.
   #sizeOf(frame, name) {
-    const v = frame.code?.variables.find((variable) => variable.name === name);
-    return this.#table.classes[v?.class]?.size ?? 0;
+    return frame.code?.sizes.get(name) ?? 0;
   }
 
   // The members of a list; of one a frame holds, only those its code has
@@ -430,7 +449,7 @@ export class LineSteps {
       const members = this.#members(table.classes[className], address, holder);
       lists.push({ name, address, frame: holder ? (holder.code?.name ?? "?") : null, members });
     };
-    const listClass = Object.keys(table.classes).find((name) => table.isList(name));
+    const { listClass } = table;
     for (const list of this.#lists) if (list && listClass) addList(list.name, listClass, list.address, null);
     const shown = frames.map((frame) => {
       const variables = [];
