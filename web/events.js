@@ -51,10 +51,11 @@ export class LineLog {
       this.units.push({ guard: words[from] >>> 4, file: read(words[from + 1]) });
       from += WORDS;
     }
-    if (this.end - this.first + (end - from) / WORDS > this.most) this.#room((end - from) / WORDS);
+    const coming = (end - from) / WORDS;
+    if (this.end - this.first + coming > this.most) this.#room(coming);
     const room = Math.max(0, this.most - (this.end - this.first));
-    const taken = Math.min(room, (end - from) / WORDS);
-    this.dropped += (end - from) / WORDS - taken;
+    const taken = Math.min(room, coming);
+    this.dropped += coming - taken;
     for (let left = taken; left > 0;) {
       const chunk = Math.floor(this.end / CHUNK) - this.#base;
       if (chunk === this.#chunks.length) this.#chunks.push(new Uint32Array(CHUNK * WORDS));
