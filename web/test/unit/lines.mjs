@@ -163,14 +163,20 @@ const NODES = new Map([
 const memory = (address) => NODES.get(address) ?? null;
 const table = () => new LineTable(structuredClone(TABLE), UNITS);
 
-// add(7) on the working list: node = NODE, node->set(value), ++count.
-const ADDING = trace(
-  object(0, LIST, 0),
+// A command on the working list (its count, and its head HEAD) calling a
+// method of the list at guard: its entry, then this and the word at 8 stored.
+const calling = (count, at, word) => [
+  object(0, LIST, count),
   object(0, LIST + 4, HEAD),
-  guard(ADD),
+  guard(at),
   enter(FRAME),
   store(FRAME + 12, LIST),
-  store(FRAME + 8, 7),
+  store(FRAME + 8, word),
+];
+
+// add(7) on the working list: node = NODE, node->set(value), ++count.
+const ADDING = trace(
+  ...calling(0, ADD, 7),
   guard(ADD + 1),
   store(FRAME + 4, NODE),
   guard(SET),
@@ -239,12 +245,7 @@ const round = (i) => [
   ...(i % 100 === 50 ? [guard(WALK + 2), store(FRAME + 4, 0x4000 + i)] : []),
 ];
 const WALKING = trace(
-  object(0, LIST, 3),
-  object(0, LIST + 4, HEAD),
-  guard(WALK),
-  enter(FRAME),
-  store(FRAME + 12, LIST),
-  store(FRAME + 8, 0),
+  ...calling(3, WALK, 0),
   ...Array.from({ length: ROUNDS }, (_, i) => round(i)).flat(),
   guard(WALK + 3),
   load(0x3004, HEAD),
