@@ -213,8 +213,11 @@ export class LineSteps {
     const written = [];
     let writes = 0;
     let pending = false; // a write noted that goes with a step to come
-    /** @type {string | null} */
-    let key = null;
+    // The line of the step being counted: its frame's depth, file and line.
+    /** @type {{ depth: number, file?: string, line?: number }} */
+    let key = { depth: -1 };
+    /** @param {number} depth @param {Frame | undefined} top */
+    const onKey = (depth, top) => depth === key.depth && top?.file === key.file && top?.line === key.line;
     let again = false; // a block of the step began again
     let blocks = new Set(); // the guards begun within the step
     const events = this.#events;
@@ -236,8 +239,7 @@ export class LineSteps {
         while (next < events.length / 3 && (events[3 * next] & KIND) === EVENT.guard) next += 1;
         const called = next < events.length / 3 && (events[3 * next] & KIND) === EVENT.enter;
         const top = this.#frames[this.#frames.length - 1];
-        if (!called && `${depth}:${top?.file}:${top?.line}` === key && written.length > 0)
-          written[written.length - 1] = writes;
+        if (!called && onKey(depth, top) && written.length > 0) written[written.length - 1] = writes;
         else pending = true;
         continue;
       }
@@ -248,8 +250,7 @@ export class LineSteps {
       }
       if (kind !== EVENT.load && kind !== EVENT.store && kind !== EVENT.enter) continue;
       const top = this.#frames[this.#frames.length - 1];
-      const here = `${depth}:${top?.file}:${top?.line}`;
-      if (here === key && kind !== EVENT.enter && !again) {
+      if (onKey(depth, top) && kind !== EVENT.enter && !again) {
         ends[ends.length - 1] = i + 1;
         if (pending) written[written.length - 1] = writes;
         pending = false;
@@ -258,7 +259,7 @@ export class LineSteps {
       pending = false;
       ends.push(i + 1);
       written.push(writes);
-      key = here;
+      key = { depth, file: top?.file, line: top?.line };
       again = false;
       blocks = new Set(top ? [top.guard] : []);
     }
