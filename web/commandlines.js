@@ -56,7 +56,7 @@ export class CommandLines {
     if (step.linesFrom < lines.first) return null;
     const known = this.#made.get(step.number);
     if (known && !step.unfinished) return known;
-    const events = lines.slice(step.linesFrom, step.linesTo).slice();
+    const events = lines.copy(step.linesFrom, step.linesTo);
     // The nodes as the command began, seen again when more writes have come.
     const store = this.#history.store;
     let view = store.view(step.from);
@@ -64,7 +64,10 @@ export class CommandLines {
     const made = new LineSteps(table, events, nodeMemory(current, table.nodeClass), this.#names);
     if (!step.unfinished) {
       this.#made.set(step.number, made);
-      for (const number of this.#made.keys()) if (this.#made.size > KEPT) this.#made.delete(number);
+      for (const number of this.#made.keys()) {
+        if (this.#made.size <= KEPT) break;
+        this.#made.delete(number);
+      }
     }
     return made;
   }

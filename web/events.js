@@ -77,7 +77,7 @@ export class LineLog {
   slice(from, to) {
     if (from < this.first) throw new RangeError(`the events before ${this.first} are no longer kept`);
     const first = Math.floor(from / CHUNK);
-    if (to <= from || Math.floor((to - 1) / CHUNK) === first)
+    if (oneChunk(from, to))
       return (this.#chunks[first - this.#base] ?? new Uint32Array(0)).subarray(
         (from % CHUNK) * WORDS,
         (from % CHUNK) * WORDS + Math.max(0, to - from) * WORDS
@@ -90,6 +90,16 @@ export class LineLog {
       n += part;
     }
     return words;
+  }
+
+  // The same events, in words of their own, whatever becomes of the log.
+  /**
+   * @param {number} from
+   * @param {number} to
+   */
+  copy(from, to) {
+    const words = this.slice(from, to);
+    return oneChunk(from, to) ? words.slice() : words;
   }
 
   // Whether the list's code has run since the event numbered from: an
@@ -116,4 +126,14 @@ export class LineLog {
   get bytes() {
     return this.#chunks.length * CHUNK * WORDS * 4;
   }
+}
+
+// Whether the events numbered from to to lie in one chunk (slice gives a
+// view of them there).
+/**
+ * @param {number} from
+ * @param {number} to
+ */
+function oneChunk(from, to) {
+  return to <= from || Math.floor((to - 1) / CHUNK) === Math.floor(from / CHUNK);
 }
