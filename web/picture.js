@@ -7,10 +7,12 @@
 // ~ a value changed (with what it was), − a node removed, crossed out as it
 // is released, and the link just set. A sentence says the same in words.
 //
-// This is its controller: which step and write are shown, the buttons and
-// keys that move it, a guess's hold on it, and what is said beside it.
-// What a step shows is scene.js's, the SVG drawing.js's, the source
-// beside a write listing.js's, and the picture saved export.js's.
+// This is its controller: which step and write are shown, a guess's hold
+// on it, and what is said beside it. The buttons, keys, slider and Play
+// that move it are stepcontrols.js's, the line steps of the commands
+// steplines.js's, and the words of a line linetold.js's; what a step
+// shows is scene.js's, the SVG drawing.js's, the source beside a write
+// listing.js's, and the picture saved export.js's.
 //
 // A command's steps are the lines of the list's code that it ran
 // (lines.js), where the build traces them and they are kept: each shows
@@ -31,14 +33,17 @@
 import { colours, drawn } from "./drawing.js";
 import { save } from "./export.js";
 import { Listing } from "./listing.js";
-import { around, words as lineWords } from "./pointers.js";
-import { sceneOf, siteWords, snapshotScene } from "./scene.js";
-import { goes, moved, overLines } from "./stepping.js";
+import { lineTold } from "./linetold.js";
+import { around } from "./pointers.js";
+import { sceneOf, snapshotScene } from "./scene.js";
+import { StepControls } from "./stepcontrols.js";
+import { StepLines } from "./steplines.js";
+import { overLines } from "./stepping.js";
 import { count } from "./words.js";
 /** @import { History } from "./history.js" */
 /** @import { Sources } from "./source.js" */
 /** @import { Scene, SnapshotScene, Snapshot, Step } from "./types.js" */
-/** @import { Commands, Move } from "./stepping.js" */
+/** @import { Commands } from "./stepping.js" */
 
 export class Picture {
   #program;
@@ -53,16 +58,8 @@ export class Picture {
   #index = -1; // the step shown
   /** @type {number | null} */
   #write = null; // its steps shown (0 before the first), or null for its result
-  /** @type {WeakMap<Step, { to: number, steps: import("./lines.js").LineSteps | null }>} */
-  #lined = new WeakMap(); // each step's line steps, once made (to: its events then)
-  /** @type {WeakMap<Step, { to: number, made: Promise<unknown> }>} */
-  #making = new WeakMap(); // those being made
-  #moves = 0; // the new steps and guesses come, so that a move asked before goes nowhere
-  /** @type {Promise<unknown>} */
-  #queue = Promise.resolve(); // the moves asked for, made in turn
-  #waiting = 0; // how many of them are not yet made
-  /** @type {(step: Step) => Promise<import("./lines.js").LineSteps | null>} */
-  #lineSteps = async () => null;
+  #lines = new StepLines(); // the commands' line steps, once made
+  #controls;
   /** @type {Scene | SnapshotScene | null} */
   #scene = null;
   /** @type {Snapshot | null} */
@@ -74,10 +71,6 @@ export class Picture {
   #colours = null; // the page's colours for the picture, read once a scheme
   #listing;
   #download;
-  /** @type {[HTMLButtonElement, Move][]} */
-  #buttons = [];
-  /** @type {ReturnType<typeof setTimeout> | null} */
-  #playing = null; // Play's timer, while it plays
 
   // parts: the figure and what is inside and beside it: picture (a holder
   // for the SVG), words (what it shows, in full), said (a live sentence),
@@ -89,51 +82,18 @@ export class Picture {
     this.#parts = parts;
     this.#listing = new Listing(parts.source);
     this.#download = download;
-    // The keys on the picture, and the buttons, each with its move.
-    /** @type {Record<string, Move>} */
-    const keys = {
-      "ArrowUp": "earlier",
-      "ArrowDown": "later",
-      "Home": "oldest",
-      "End": "newest",
-      "ArrowLeft": "previous",
-      "ArrowRight": "next",
-      "Shift+ArrowLeft": "previousWrite",
-      "Shift+ArrowRight": "nextWrite",
-      "Shift+Home": "first",
-      "Shift+End": "last",
-      "PageUp": "previous",
-      "PageDown": "next",
-    };
-    /** @type {[HTMLButtonElement, Move][]} */
-    const buttons = [
-      [parts.earlier, "earlier"],
-      [parts.later, "later"],
-      [parts.previous, "previousWrite"],
-      [parts.next, "nextWrite"],
-      [parts.previousStep, "previous"],
-      [parts.nextStep, "next"],
-      [parts.first, "first"],
-      [parts.last, "last"],
-      [parts.previousLine, "previous"],
-      [parts.nextLine, "next"],
-    ];
-    this.#buttons = buttons;
-    for (const [button, move] of buttons) button.addEventListener("click", () => this.#press(move));
-    parts.play.addEventListener("click", () => this.#toggle());
-    parts.slider.addEventListener("input", () => this.#press("to", Number(parts.slider.value)));
-    parts.figure.addEventListener("keydown", (event) => {
-      if (event.target !== parts.figure || this.#held || event.altKey || event.ctrlKey || event.metaKey)
-        return;
-      if (event.key === " ") {
-        this.#toggle();
-        event.preventDefault();
-        return;
-      }
-      const move = keys[`${event.shiftKey ? "Shift+" : ""}${event.key}`];
-      if (!move) return;
-      this.#press(move);
-      event.preventDefault();
+    // The step controls, moving the picture shown.
+    this.#controls = new StepControls(parts, {
+      held: () => this.#held !== null,
+      place: () => (this.#held || this.#index < 0 ? null : { index: this.#index, at: this.#write }),
+      commands: () => this.#commands(),
+      lined: (index) => this.#linesOf(index) !== null,
+      ready: (index) => this.#lines.make(this.#steps[index]),
+      go: ({ index, at }) => {
+        this.#index = index;
+        this.#write = at;
+        this.#show();
+      },
     });
     parts.svg.addEventListener("click", () => this.#save("svg"));
     parts.png.addEventListener("click", () => this.#save("png"));
@@ -166,9 +126,8 @@ export class Picture {
    * @param {(step: Step) => Promise<import("./lines.js").LineSteps | null>} [lineSteps]
    */
   follow(history, sources, lineSteps = async () => null) {
-    this.#lineSteps = lineSteps;
-    this.#lined = new WeakMap();
-    this.#moves += 1;
+    this.#lines.follow(lineSteps);
+    this.#controls.overtake();
     this.#history = history;
     this.#steps = [];
     this.#sources = sources;
@@ -177,11 +136,11 @@ export class Picture {
     this.#scene = null;
     this.#snapshot = null;
     this.#held = null;
-    this.#pause();
+    this.#controls.pause();
     this.#parts.picture.replaceChildren();
     for (const part of ["words", "said", "step", "write", "line"]) this.#parts[part].textContent = "";
     this.#listing.show(null);
-    this.#enable();
+    this.#controls.enable();
   }
 
   // What is shown: the scene, for those who look (the tests).
@@ -193,9 +152,9 @@ export class Picture {
   // picture shows the list as that step found it, and the question,
   // however many steps come after it meanwhile.
   hold(number, question) {
-    this.#pause();
+    this.#controls.pause();
     this.#held = { number, question };
-    this.#moves += 1;
+    this.#controls.overtake();
     this.#show();
   }
 
@@ -230,8 +189,8 @@ export class Picture {
       now?.to !== then?.to ||
       now?.linesTo !== then?.linesTo
     )
-      this.#moves += 1;
-    this.#pause();
+      this.#controls.overtake();
+    this.#controls.pause();
     this.#index = this.#steps.length - 1;
     this.#write = null;
     this.#show();
@@ -271,53 +230,7 @@ export class Picture {
   // The line steps of a command kept, where they are made and it ran any
   // of the list's code, else null.
   #linesOf(index) {
-    const step = this.#steps[index];
-    const made = step && this.#lined.get(step);
-    return made && made.to === step.linesTo && made.steps && made.steps.count > 0 ? made.steps : null;
-  }
-
-  // Whether a command's line steps are made (or there is no such command).
-  #madeLines(index) {
-    const step = this.#steps[index];
-    return !step || this.#lined.get(step)?.to === step.linesTo;
-  }
-
-  // Makes a command's line steps, once (again for the command in progress,
-  // as it runs on).
-  async #makeLines(index) {
-    if (this.#madeLines(index)) return;
-    const step = this.#steps[index];
-    const to = step.linesTo;
-    const making = this.#making.get(step);
-    if (making?.to === to) return making.made;
-    const made = this.#lineSteps(step)
-      .catch((error) => {
-        console.error(`the lines of the command could not be made: ${error.stack}`);
-        return null;
-      })
-      .then((steps) => this.#lined.set(step, { to, steps }))
-      .finally(() => this.#making.delete(step));
-    this.#making.set(step, { to, made });
-    await made;
-  }
-
-  // Once the picture of a command's result is up, its line steps are made
-  // while the page is idle, so that the slider stands over its lines
-  // before it is touched.
-  #makeLinesSoon() {
-    const index = this.#index;
-    const step = this.#steps[index];
-    if (!step || step.unfinished || this.#madeLines(index)) return;
-    const idle = globalThis.requestIdleCallback ?? ((then) => setTimeout(then, 0));
-    idle(
-      () => {
-        if (this.#steps[this.#index] !== step) return;
-        this.#makeLines(index).then(() => {
-          if (this.#steps[this.#index] === step && !this.#held) this.#enable();
-        });
-      },
-      { timeout: 500 }
-    );
+    return this.#lines.of(this.#steps[index]);
   }
 
   // The commands kept, as stepping.js reads them: each step a line of the
@@ -329,135 +242,6 @@ export class Picture {
       steps.length,
       (index) => this.#linesOf(index),
       (index) => steps[index].to - steps[index].from
-    );
-  }
-
-  // A control pressed (or the slider moved, to a step): Play stops, and
-  // the picture goes where the move takes it, if anywhere.
-  /**
-   * @param {Move | "to"} move
-   * @param {number} [to]
-   */
-  #press(move, to) {
-    this.#pause();
-    this.#go(move, to);
-  }
-
-  /**
-   * @param {Move | "to"} move
-   * @param {number} [to]
-   */
-  // Moves are made in turn, each once the one before it is made: the
-  // line steps of the command shown, and of the one after (where a step on
-  // goes), are made first, the figure busy meanwhile. A move asked for
-  // before a new step or a guess came goes nowhere.
-  /**
-   * @param {Move | "to"} move
-   * @param {number} [to]
-   * @returns {Promise<boolean>}
-   */
-  #go(move, to) {
-    const asked = this.#moves;
-    this.#waiting += 1;
-    this.#parts.figure.setAttribute("aria-busy", "true");
-    const done = this.#queue.then(async () => {
-      try {
-        return asked === this.#moves && (await this.#goNow(move, to));
-      } finally {
-        this.#waiting -= 1;
-        if (this.#waiting === 0) this.#parts.figure.removeAttribute("aria-busy");
-      }
-    });
-    this.#queue = done.catch(() => false);
-    return done;
-  }
-
-  /**
-   * @param {Move | "to"} move
-   * @param {number} [to]
-   */
-  async #goNow(move, to) {
-    if (this.#index < 0 || this.#steps.length === 0 || this.#held) return false;
-    const asked = this.#moves;
-    const index = this.#index;
-    const before = this.#commands().steps(index);
-    await Promise.all([this.#makeLines(index), this.#makeLines(index + 1)]);
-    if (asked !== this.#moves || this.#held || this.#index !== index) return false;
-    const commands = this.#commands();
-    // The slider was set over the writes, and the lines have come since.
-    const n = commands.steps(index);
-    const at = move === "to" && n !== before && before > 0 ? ((to ?? 0) * n) / before : to;
-    const place = { index, at: this.#write };
-    const next = moved(place, move, commands, at);
-    if (next.index === place.index && next.at === place.at) {
-      this.#enable();
-      return false;
-    }
-    this.#index = next.index;
-    this.#write = next.at;
-    this.#show();
-    return true;
-  }
-
-  // Play, or Pause while it plays: a step on each tick, at the speed
-  // chosen, until the command's result. Only a press plays: nothing starts
-  // it by itself, under reduced motion or not.
-  #toggle() {
-    if (this.#playing !== null) {
-      this.#pause();
-      return;
-    }
-    if (this.#held || this.#index < 0) return;
-    // From a command's result, it plays that command from its start.
-    const started = this.#write === null ? this.#go("to", 0) : Promise.resolve(true);
-    const tick = async () => {
-      await started;
-      if (this.#playing === null) return; // paused meanwhile
-      if (this.#held || !(await this.#go("next")) || this.#write === null) {
-        this.#pause();
-        return;
-      }
-      if (this.#playing === null) return;
-      this.#playing = setTimeout(tick, 1000 / Number(this.#parts.speed.value));
-    };
-    this.#playing = setTimeout(tick, 1000 / Number(this.#parts.speed.value));
-    this.#enable();
-  }
-
-  #pause() {
-    if (this.#playing === null) return;
-    clearTimeout(this.#playing);
-    this.#playing = null;
-    this.#enable();
-  }
-
-  #enable() {
-    const { play, slider } = this.#parts;
-    const playing = this.#playing !== null;
-    play.textContent = playing ? "Pause" : "Play";
-    play.setAttribute("aria-pressed", String(playing));
-    if (this.#held || this.#index < 0) {
-      for (const [button] of this.#buttons) button.disabled = true;
-      play.disabled = true;
-      slider.disabled = true;
-      return;
-    }
-    const commands = this.#commands();
-    const place = { index: this.#index, at: this.#write };
-    for (const [button, move] of this.#buttons) button.disabled = !goes(place, move, commands);
-    const n = commands.steps(this.#index);
-    const unit = this.#linesOf(this.#index) ? "line" : "step";
-    play.disabled = n === 0;
-    slider.disabled = n === 0;
-    slider.max = String(n);
-    slider.value = String(this.#write ?? n);
-    slider.setAttribute(
-      "aria-valuetext",
-      this.#write === null
-        ? `the command's result, after ${unit} ${count(n)} of ${count(n)}`
-        : this.#write === 0
-          ? `before its first ${unit}, of ${count(n)}`
-          : `${unit} ${count(this.#write)} of ${count(n)}`
     );
   }
 
@@ -493,7 +277,7 @@ export class Picture {
       words.textContent = `${before.words.split(" Before ")[0]} ${this.#held.question}`;
       said.textContent = this.#held.question;
       this.#listing.show(null);
-      this.#enable();
+      this.#controls.enable();
       return;
     }
     const lines = this.#linesOf(this.#index);
@@ -509,10 +293,10 @@ export class Picture {
       lines.at(n - 1); // the cursor back on the line shown
       picture.replaceChildren(around(this.#draw(scene), at, before));
       this.#showLine(at, before, lines, scene);
-      this.#enable();
+      this.#controls.enable();
       return;
     }
-    this.#parts.line.textContent = this.#lineNote();
+    this.#parts.line.textContent = this.#lines.note(steps[this.#index]);
     picture.replaceChildren(this.#draw(scene));
     const { step } = scene;
     const present = this.#index === steps.length - 1;
@@ -531,18 +315,17 @@ export class Picture {
     words.textContent = scene.words;
     said.textContent = scene.said;
     this.#listing.show(scene, this.#sources);
-    this.#enable();
-    this.#makeLinesSoon();
-  }
-
-  // Why a command shown is not stepped by its lines, where the line trace
-  // is there and has been asked of it; else nothing.
-  #lineNote() {
-    const step = this.#steps[this.#index];
-    const made = step && this.#lined.get(step);
-    if (!made || made.to !== step.linesTo) return "";
-    if (!made.steps) return "The lines of this command's code are no longer kept.";
-    return made.steps.count === 0 ? "This command ran none of the list's code." : "";
+    this.#controls.enable();
+    // Its line steps made while the page is idle, so that the slider
+    // stands over its lines before it is touched.
+    const shown = steps[this.#index];
+    this.#lines.soon(
+      shown,
+      () => this.#steps[this.#index] === shown,
+      () => {
+        if (this.#steps[this.#index] === shown && !this.#held) this.#controls.enable();
+      }
+    );
   }
 
   // What is said of a line of the code (and of the writes it made, where
@@ -554,55 +337,15 @@ export class Picture {
    * @param {Scene} scene
    */
   #showLine(at, before, lines, scene) {
-    const { step: told, write: where, words, said, line } = this.#parts;
+    const kept = /** @type {History} */ (this.#history).dropped + this.#steps.length;
     const n = /** @type {number} */ (this.#write);
-    const positions = new Map(scene.nodes.map((node) => [node.address, String(node.position)]));
-    positions.set(scene.head, "head");
-    const nodeName = (address) => positions.get(address) ?? null;
-    const writes = scene.step.writes;
-    const made = Math.min(at.written, writes);
-    const from = Math.min(n > 1 ? lines.written(n - 2) : 0, writes) + 1;
-    // Where the line writes, the write's words say what its own words of
-    // the fields written would.
-    const sentence =
-      made >= from
-        ? `${lineWords({ ...at, writes: [] }, before, { n, count: lines.count, nodeName })} ${this.#wrote(scene)}`
-        : lineWords(at, before, { n, count: lines.count, nodeName });
-    const history = /** @type {History} */ (this.#history);
-    told.textContent = `Step ${count(scene.step.number)} of ${count(history.dropped + this.#steps.length)}: ${scene.step.start ? "the program starts" : scene.step.label}`;
-    // Short, beside the buttons; the calls are the source panel's heading.
-    where.textContent =
-      made < from
-        ? ""
-        : made === from
-          ? `Write ${count(made)} of ${count(writes)}`
-          : `Writes ${count(from)} to ${count(made)} of ${count(writes)}`;
-    const dropped = scene.step.linesDropped ?? 0;
-    line.textContent =
-      `Line ${count(n)} of ${count(lines.count)}` +
-      (dropped > 0 ? ` (${count(dropped)} more of its events are not kept)` : "");
-    words.textContent = sentence;
-    said.textContent = sentence;
-    // A line of a file the panel does not hold (the node's methods) is
-    // shown at the call that led to it, in the nearest caller it holds.
-    const calls = at.calls.map((call) => ({ name: call.name.replace(/^.*::/, ""), line: call.line }));
-    let site = this.#sources?.lineSite(at.file, at.line, calls) ?? null;
-    for (let i = at.calls.length - 2; i >= 0 && !site; i -= 1)
-      site = this.#sources?.lineSite(at.calls[i].file, at.calls[i].line, calls.slice(0, i + 1)) ?? null;
-    this.#listing.show(site ? { site, write: null } : null, this.#sources);
-  }
-
-  // What the last write of a line did, after the line's own words: the
-  // line of the list's code that made it is marked beside, so its place is
-  // said only where it was called from another function of the list's.
-  /** @param {Scene} scene */
-  #wrote(scene) {
-    const site = scene.site;
-    const [, number, rest] = /^(Write [\d,]+ of [\d,]+: )(.*)$/s.exec(scene.said) ?? [, "", scene.said];
-    const place = siteWords(site);
-    return site && (site.calls ?? []).length <= 1 && rest.startsWith(place)
-      ? `${number}${rest.slice(place.length)}`
-      : scene.said;
+    const shown = lineTold(at, before, lines, scene, { n, kept, sources: this.#sources });
+    this.#parts.step.textContent = shown.told;
+    this.#parts.write.textContent = shown.where;
+    this.#parts.line.textContent = shown.line;
+    this.#parts.words.textContent = shown.sentence;
+    this.#parts.said.textContent = shown.sentence;
+    this.#listing.show(shown.site ? { site: shown.site, write: null } : null, this.#sources);
   }
 
   // The scene as SVG, as wide as the figure, in the page's colours.
