@@ -256,8 +256,24 @@ export default async function layout(t) {
         null,
         "a write shown"
       );
-      await page.evaluate(
-        () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))
+      // What is read next stands where the picture and the code scroll to:
+      // the panel's boxes and their scrolling the same two frames apart.
+      await until(
+        page,
+        () =>
+          new Promise((done) => {
+            const where = () =>
+              JSON.stringify(
+                [...document.querySelectorAll(".stage, .stage figure, .stage .source pre")].map((box) => {
+                  const { top, height } = box.getBoundingClientRect();
+                  return [box.scrollLeft, box.scrollTop, top, height];
+                })
+              );
+            const before = where();
+            requestAnimationFrame(() => requestAnimationFrame(() => done(where() === before)));
+          }),
+        null,
+        "the picture and the code settled"
       );
       let seen = await seenWhileStepping(page);
       for (const words of seen.cut)
