@@ -260,6 +260,7 @@ export default async function loading(t) {
         stdio: ["ignore", "pipe", "ignore"],
       }
     );
+    let page;
     try {
       const address = await new Promise((resolve, reject) => {
         let said = "";
@@ -288,10 +289,13 @@ export default async function loading(t) {
         if (!type.test(headers["content-type"] ?? ""))
           faults.push(`${file || "the page"} should come as ${type.source}, not ${headers["content-type"]}`);
       }
-      const page = await open();
+      page = await open();
       await page.goto(`${address}?program=linkedlist`);
       if (!(await settled(page))) faults.push("the page served so should run the program");
     } finally {
+      // The page goes first: it may still fetch what it makes once idle
+      // (a command's lines), which a server gone would refuse.
+      await page?.close();
       server.kill();
     }
   });
