@@ -56,7 +56,10 @@ new Working(parts.working.body, parts.working, () => focusTerminal());
 const { panel, stage } = parts.views;
 const sight = new Sight({ panel, stage, ...parts.picture, code: parts.picture.source.code });
 new Views(parts.views.panel, parts.views.buttons, () => sight.again());
-const handout = new Handout(parts.handout, { window, strip: (width) => picture?.strip(width) ?? null });
+const handout = new Handout(parts.handout, {
+  window,
+  strip: async (width, most) => (picture ? picture.strip(width, most) : null),
+});
 const frame = connectFrame(
   window,
   boot,

@@ -32,6 +32,7 @@
 
 import { colours, drawn } from "./drawing.js";
 import { save } from "./export.js";
+import { printed } from "./handout.js";
 import { Listing } from "./listing.js";
 import { lineTold } from "./linetold.js";
 import { around } from "./pointers.js";
@@ -359,35 +360,83 @@ export class Picture {
     });
   }
 
-  // The command shown as a strip, for a handout: the list before its first
-  // write and after each, drawn as wide as given, each with the line of
-  // the program that made the write and what it did in words; null while
-  // there is none, or a guess holds the picture.
-  /** @returns {import("./handout.js").Strip | null} */
-  strip(width) {
+  // The command shown as a strip, for a handout, its pictures drawn as
+  // wide as given: where the command is stepped by its lines, the list
+  // before its first line and after each, the pointers of the code drawn
+  // around it, each with the line's place, its text and what it did in
+  // words; else the list before its first write and after each, with the
+  // line that made the write. At most most pictures (printed() says
+  // which); null while there is none, or a guess holds the picture.
+  /**
+   * @param {number} width
+   * @param {number} most
+   * @returns {Promise<import("./handout.js").Strip | null>}
+   */
+  async strip(width, most) {
     if (!this.#history || this.#held || this.#index < 0) return null;
-    const context = this.#context();
     const step = this.#steps[this.#index];
-    const frames = [];
-    for (let write = 0; write <= step.to - step.from; write += 1) {
-      const scene = sceneOf(context, this.#index, write);
+    await this.#lines.make(step);
+    const index = this.#steps.indexOf(step);
+    if (this.#held || index < 0) return null;
+    const context = this.#context();
+    const lines = this.#lines.of(step);
+    const writes = step.to - step.from;
+    const look = {
+      width,
+      program: this.#program,
+      characters: this.#characters,
+      colours: this.#colours ?? colours(this.#parts.picture),
+    };
+    const kept = /** @type {History} */ (this.#history).dropped + this.#steps.length;
+    const { steps, left } = printed({ lines: lines?.count ?? 0, writes }, most);
+    /** @type {import("./types.js").LineStep | null} */
+    let before = null; // the line before the one drawn
+    const frames = steps.map((n) => {
+      if (n === 0) {
+        const scene = sceneOf(context, index, 0);
+        return {
+          title: lines ? "Before its first line" : "Before its first write",
+          where: "",
+          code: "",
+          words: scene.said,
+          svg: drawn(scene, look),
+        };
+      }
+      if (lines) {
+        const at = lines.at(n - 1);
+        const scene = sceneOf(context, index, Math.min(at.written, writes));
+        const { sentence } = lineTold(at, before, lines, scene, { n, kept, sources: this.#sources });
+        const inner = at.calls.at(-1)?.name.replace(/^.*::/, "") ?? "";
+        const frame = {
+          title: `Line ${count(n)} of ${count(lines.count)}`,
+          where: `${at.file.split("/").at(-1)} line ${at.line}${inner ? `, in ${inner}` : ""}`,
+          code: (this.#sources?.lineSite(at.file, at.line, [])?.text ?? "").trim(),
+          words: sentence,
+          svg: around(drawn(scene, look), at, before),
+        };
+        before = at;
+        return frame;
+      }
+      const scene = sceneOf(context, index, n);
       const site = scene.site;
-      const lines = site && this.#sources ? this.#sources.lines(site.file, site.function) : [];
-      frames.push({
-        title:
-          write === 0 ? "Before its first write" : `Write ${count(write)} of ${count(step.to - step.from)}`,
+      const source = site && this.#sources ? this.#sources.lines(site.file, site.function) : [];
+      return {
+        title: `Write ${count(n)} of ${count(writes)}`,
         where: site ? `${site.file.split("/").at(-1)} line ${site.line}` : "",
-        code: (lines[site ? site.line - site.function.start : -1] ?? "").trim(),
+        code: (source[site ? site.line - site.function.start : -1] ?? "").trim(),
         words: scene.said,
-        svg: drawn(scene, {
-          width,
-          program: this.#program,
-          characters: this.#characters,
-          colours: this.#colours ?? colours(this.#parts.picture),
-        }),
-      });
-    }
-    return { title: `${this.#program}, step ${count(step.number)}: ${step.label}`, frames };
+        svg: drawn(scene, look),
+      };
+    });
+    const unit = lines ? "line" : "write";
+    return {
+      title: `${this.#program}, step ${count(step.number)}: ${step.label}`,
+      frames,
+      left:
+        left === 0
+          ? ""
+          : `The ${count(left)} ${unit}${left === 1 ? "" : "s"} after ${unit} ${count(steps.at(-1) ?? 0)} are left out of this handout.`,
+    };
   }
 
   // Saves the picture shown: as SVG, or as PNG at twice its size.
