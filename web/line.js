@@ -14,6 +14,12 @@
 // been drawn. The terminal lays out wide characters and tabs itself, so
 // the screen and the line stay in step.
 
+// The keys the line discipline acts on besides Enter, as a terminal
+// gives them: Ctrl-C ends the program, Ctrl-D hands over what is typed
+// (or ends the input). The terminal, its stand-in and the touch buttons
+// that stand in for them all type these.
+export const CONTROL_KEYS = Object.freeze({ "ctrl-c": "\x03", "ctrl-d": "\x04" });
+
 const TYPED = "\x1b[96m"; // bright cyan
 const PLAIN = "\x1b[39m";
 const HISTORY = 1000; // lines kept for Up and Down
@@ -154,10 +160,10 @@ export class LineEditor {
         this.#handOver("\n");
       } else if (c === "\x7f" || c === "\b") {
         this.#key("backspace");
-      } else if (c === "\x04") {
+      } else if (c === CONTROL_KEYS["ctrl-d"]) {
         if (this.#line.text === "") this.#hand(null);
         else this.#handOver("");
-      } else if (c === "\x03") {
+      } else if (c === CONTROL_KEYS["ctrl-c"]) {
         this.#end("^C\r\n");
         this.#interrupt();
         return;

@@ -187,6 +187,7 @@ async function begin() {
   // A shared session in the address: run its lines one at a time.
   const fragment = new URLSearchParams(location.hash.slice(1)).get("lines");
   start();
+  standIn.handTo((keys) => runNow().typed(keys));
   if (fragment !== null) {
     try {
       replay.start(linesOf(await unpacked(fragment)), "A shared session");
@@ -201,7 +202,7 @@ async function begin() {
   touchKeys(
     parts.keys,
     () => focusTerminal(),
-    (keys) => runNow().feed(keys)
+    (keys) => (xterm ? runNow().feed(keys) : standIn.press(keys))
   );
   parts.again.addEventListener("click", start);
 
@@ -218,6 +219,11 @@ async function begin() {
   });
   xterm = terminal.xterm;
   screen.attach(xterm);
+  // The page is up once the terminal has drawn what the stand-in showed.
+  screen.then((done) => {
+    status.up();
+    done();
+  });
   wideCharacters(xterm);
   if (focused) xterm.focus();
   if (keys !== "") runNow().typed(keys);

@@ -48,11 +48,16 @@ export class Runner {
           this.#session.output(bytes);
           this.#editor.output(bytes);
         },
-        started: () =>
-          screen.then((done) => {
-            if (!run.over) on.started();
-            done();
-          }),
+        // The program runs once its first output is shown: at once on the
+        // terminal's stand-in, else once the terminal has drawn it.
+        started: () => {
+          if (!screen.attached) on.started();
+          else
+            screen.then((done) => {
+              if (!run.over) on.started();
+              done();
+            });
+        },
         waiting: () => {
           this.draw();
           log.waiting();

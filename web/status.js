@@ -40,8 +40,14 @@ export class Status {
     this.#parts.again.hidden = true;
   }
 
+  // The program runs: its first output is on the screen, the terminal's
+  // or its stand-in's.
   running() {
     this.#parts.status.textContent = `${this.#program} is running.`;
+  }
+
+  // The page is up, its terminal here: the bar of bytes loaded goes.
+  up() {
     this.#loaded();
   }
 

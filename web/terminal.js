@@ -6,6 +6,8 @@
 // (or Shift+Tab) moves the focus on, where Tab alone types a tab. On a
 // touch screen, buttons stand in for Ctrl-C and Ctrl-D (touchKeys).
 
+import { CONTROL_KEYS } from "./line.js";
+
 const THEMES = Object.freeze({
   light: {
     background: "#ffffff",
@@ -115,11 +117,10 @@ export class PageTerminal {
 // puts the focus back on the terminal (focus()) and types its key, with
 // feed(keys).
 export function touchKeys(buttons, focus, feed) {
-  const keys = { "ctrl-c": "\x03", "ctrl-d": "\x04" };
   for (const button of buttons) {
     button.addEventListener("click", () => {
       focus();
-      feed(keys[button.dataset.key]);
+      feed(CONTROL_KEYS[/** @type {keyof typeof CONTROL_KEYS} */ (button.dataset.key)]);
     });
   }
 }

@@ -214,6 +214,71 @@ export default async function loading(t) {
     }
   });
 
+  await t.check("the-stand-in-runs-the-program", async (faults, open) => {
+    // With the menu on the stand-in, the status line says the program
+    // runs; Ctrl-C there ends it at once, as at the terminal, and Ctrl-D
+    // hands over what was typed, then ends the input.
+    const prompt = t.model("linkedlist", "").output.toString("latin1").trim().split("\n").at(-1).trim();
+    const menuShown = async (page) => {
+      await page.goto(`${t.address}slow-terminal/?program=linkedlist`);
+      await until(
+        page,
+        (menu) => document.getElementById("standin-output")?.textContent.includes(menu),
+        prompt,
+        "the menu on the stand-in"
+      );
+    };
+    const seen = (page) =>
+      page.evaluate(() => ({
+        status: document.getElementById("status").textContent,
+        terminal: document.querySelector(".xterm") !== null,
+        shown: document.getElementById("standin-output")?.textContent ?? "",
+        typed: document.getElementById("standin-typed")?.value ?? "",
+        exit: window.run.status,
+      }));
+    const interrupted = await open();
+    await menuShown(interrupted);
+    const running = await seen(interrupted);
+    if (running.status !== "linkedlist is running." || running.terminal)
+      faults.push(
+        `with the menu on the stand-in, the program should be said to run: ${JSON.stringify(running)}`
+      );
+    await interrupted.keyboard.type("e 5");
+    await interrupted.keyboard.press("Control+C");
+    await until(
+      interrupted,
+      () => window.run.status !== null,
+      null,
+      "Ctrl-C on the stand-in should end the program"
+    );
+    const ended = await seen(interrupted);
+    if (
+      ended.exit !== 130 ||
+      ended.status !== "linkedlist was ended by Ctrl-C." ||
+      ended.terminal ||
+      !ended.shown.endsWith("e 5^C\n") ||
+      ended.typed !== ""
+    )
+      faults.push(
+        `Ctrl-C on the stand-in should end the program, as the terminal does: ${JSON.stringify(ended)}`
+      );
+
+    const page = await open();
+    await menuShown(page);
+    await page.keyboard.type("e 5");
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("t");
+    await page.keyboard.press("Control+D");
+    await page.keyboard.press("Control+D");
+    const handed = await seen(page);
+    if (handed.typed !== "" || handed.terminal)
+      faults.push(`Ctrl-D on the stand-in should hand over what was typed: ${JSON.stringify(handed)}`);
+    await page.evaluate(() => fetch("/slow-terminal/release"));
+    await until(page, () => window.run.status !== null, null, "Ctrl-D twice should end the input");
+    for (const fault of t.asModelSays(await runOf(page), "linkedlist", "e 5\nt"))
+      faults.push(`Ctrl-D: ${fault}`);
+  });
+
   await t.check("each-file-fetched-once", async (faults, open) => {
     // With the browser's cache off, the page asks for each file once, from
     // its opening to the program's first wait with the picture drawn, the
