@@ -5,8 +5,10 @@
 // which the style sheet reads; on a panel tall enough for all of them the
 // switch is not shown, and where it is tall enough for the picture and
 // the code both, the switch has no Code. Where it is shown, the switch
-// offers only what is not shown: a button pressed gives way, and the
-// focus it had goes to the button of what was shown before.
+// offers only what is not shown: a button pressed gives way on the screen,
+// and the focus it had goes to the button of what was shown before. A
+// screen reader still hears it, pressed, beside the others, and what it
+// shows: it stays in the page, out of the Tab order.
 
 /** @typedef {"picture" | "code" | "controls"} View */
 
@@ -35,8 +37,10 @@ export class Views {
   show(view) {
     const before = /** @type {View | undefined} */ (this.#panel.dataset.view);
     this.#panel.dataset.view = view;
-    for (const [each, button] of Object.entries(this.#buttons))
+    for (const [each, button] of Object.entries(this.#buttons)) {
       button.setAttribute("aria-pressed", String(each === view));
+      button.tabIndex = each === view ? -1 : 0;
+    }
     const pressed = this.#buttons[view];
     if (before && before !== view && pressed.ownerDocument.activeElement === pressed)
       this.#buttons[before].focus();

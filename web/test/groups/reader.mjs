@@ -1,8 +1,9 @@
 // What a screen reader is given: each line typed after the prompt it
 // answers, then what the program wrote, a menu that comes again named in
 // a few words; a short sentence of what a command did, with the whole list
-// in the figure's description; the status as a live region; and a name for
-// every stop of the Tab key.
+// in the figure's description; the status as a live region; a name for
+// every stop of the Tab key; and, where the picture's panel is short, its
+// switch: every view's button, the one shown pressed, and what it shows.
 import { enter, paste, until } from "../harness.mjs";
 
 // The entries of the log in the accessibility tree.
@@ -138,5 +139,80 @@ export default async function reader(t) {
       faults.push(`Tab should reach the page's controls: ${names.map((stop) => stop.id).join(", ")}`);
     if (unnamed.length > 0)
       faults.push(`every stop of the Tab key should have a name: ${JSON.stringify(unnamed)}`);
+  });
+
+  await t.check("screen-reader.the-switch-says-what-it-shows", async (faults, open) => {
+    // A window too short for the picture and the code at once (1280 x 800
+    // at 200%): stepping a command, each view of the switch in turn.
+    const page = await open({ program: "linkedlist", viewport: { width: 640, height: 400 } });
+    for (const line of ["e 10", "e 20", "e 30"]) await enter(page, line);
+    await page.click("#previous-write");
+    await until(page, () => /^Write \d/.test(document.getElementById("write").textContent), null, "a write");
+    // Each case: the button pressed (none at first), the view's name, what
+    // the tree then holds of the panel, and what it does not.
+    const FIGURE = '- figure "The list in memory"';
+    const STEPS = `- group "The command's steps"`;
+    const CODE = '- region "linkedlist/LinkedList.cpp:';
+    const cases = [
+      [null, "Picture", [FIGURE, '- button "Previous write"'], [STEPS, CODE]],
+      ["#show-code", "Code", [CODE, '- button "Next write"'], [FIGURE, STEPS]],
+      [
+        "#show-controls",
+        "Controls",
+        [STEPS, '- button "Next step"', '- slider "Step of the command"'],
+        [FIGURE, CODE],
+      ],
+      ["#show-picture", "Picture", [FIGURE], [STEPS, CODE]],
+    ];
+    for (const [button, view, holds, lacks] of cases) {
+      if (button) await page.click(button);
+      await until(
+        page,
+        (pressed) => document.querySelector(".views [aria-pressed=true]")?.textContent === pressed,
+        view,
+        `${view} pressed`
+      );
+      const tree = (await page.locator("#list").ariaSnapshot())
+        .split("\n")
+        .map((line) => line.trim().replace(/^- '/, "- ")); // YAML quotes a name with a colon
+      const at = tree.indexOf('- group "Shown beside the buttons":');
+      const buttons = tree.slice(at + 1, at + 4);
+      const expected = ["Picture", "Code", "Controls"].map(
+        (name) => `- button "${name}"${name === view ? " [pressed]" : ""}`
+      );
+      if (JSON.stringify(buttons) !== JSON.stringify(expected))
+        faults.push(
+          `with ${view} shown, the switch should read ${expected.join(", ")}: ${buttons.join(", ")}`
+        );
+      const missing = holds.filter((part) => !tree.some((line) => line.startsWith(part)));
+      const extra = lacks.filter((part) => tree.some((line) => line.startsWith(part)));
+      if (missing.length > 0 || extra.length > 0)
+        faults.push(
+          `with ${view} shown, a screen reader should have what it shows, and not the rest: ` +
+            `missing ${JSON.stringify(missing)}, given ${JSON.stringify(extra)}`
+        );
+      // The button of what is shown, heard but not seen, is no stop of Tab:
+      // the panel's stops, from its first.
+      const stops = await page.evaluate(() => {
+        const list = document.getElementById("list");
+        const first = [...list.querySelectorAll("button, [tabindex], input, select")].find(
+          (element) => element.getClientRects().length > 0 && element.tabIndex >= 0 && !element.disabled
+        );
+        first?.focus();
+        return first?.id ?? "";
+      });
+      const seen = [stops];
+      for (let i = 0; i < 20; i += 1) {
+        await page.keyboard.press("Tab");
+        const id = await page.evaluate(() =>
+          document.getElementById("list").contains(document.activeElement) ? document.activeElement.id : null
+        );
+        if (id === null) break;
+        seen.push(id);
+      }
+      const pressed = await page.evaluate(() => document.querySelector(".views [aria-pressed=true]").id);
+      if (seen.includes(pressed) || seen.length < 3)
+        faults.push(`with ${view} shown, Tab should stop on the panel's controls, not #${pressed}: ${seen}`);
+    }
   });
 }
