@@ -236,32 +236,38 @@ export default async function loading(t) {
         typed: document.getElementById("standin-typed")?.value ?? "",
         exit: window.run.status,
       }));
-    const interrupted = await open();
-    await menuShown(interrupted);
-    const running = await seen(interrupted);
-    if (running.status !== "linkedlist is running." || running.terminal)
-      faults.push(
-        `with the menu on the stand-in, the program should be said to run: ${JSON.stringify(running)}`
+    // Ctrl-C from the keyboard, and from the touch screen's button for it.
+    for (const [how, touch, press] of [
+      ["from the keyboard", false, (page) => page.keyboard.press("Control+C")],
+      ["from its button", true, (page) => page.tap(".keys [data-key=ctrl-c]")],
+    ]) {
+      const interrupted = await open({ touch });
+      await menuShown(interrupted);
+      const running = await seen(interrupted);
+      if (running.status !== "linkedlist is running." || running.terminal)
+        faults.push(
+          `with the menu on the stand-in, the program should be said to run: ${JSON.stringify(running)}`
+        );
+      await interrupted.keyboard.type("e 5");
+      await press(interrupted);
+      await until(
+        interrupted,
+        () => window.run.status !== null,
+        null,
+        `Ctrl-C ${how} on the stand-in should end the program`
       );
-    await interrupted.keyboard.type("e 5");
-    await interrupted.keyboard.press("Control+C");
-    await until(
-      interrupted,
-      () => window.run.status !== null,
-      null,
-      "Ctrl-C on the stand-in should end the program"
-    );
-    const ended = await seen(interrupted);
-    if (
-      ended.exit !== 130 ||
-      ended.status !== "linkedlist was ended by Ctrl-C." ||
-      ended.terminal ||
-      !ended.shown.endsWith("e 5^C\n") ||
-      ended.typed !== ""
-    )
-      faults.push(
-        `Ctrl-C on the stand-in should end the program, as the terminal does: ${JSON.stringify(ended)}`
-      );
+      const ended = await seen(interrupted);
+      if (
+        ended.exit !== 130 ||
+        ended.status !== "linkedlist was ended by Ctrl-C." ||
+        ended.terminal ||
+        !ended.shown.endsWith("e 5^C\n") ||
+        ended.typed !== ""
+      )
+        faults.push(
+          `Ctrl-C ${how} on the stand-in should end the program, as the terminal does: ${JSON.stringify(ended)}`
+        );
+    }
 
     const page = await open();
     await menuShown(page);
