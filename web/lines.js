@@ -320,6 +320,14 @@ export class LineSteps {
       top.block = block;
       top.guard = head >>> 4;
       top.index = 0;
+      // A block that begins with a call (the node made on the line that
+      // holds it) is at its own line while the callee runs, not at the
+      // last line that loaded or stored.
+      const first = block.sites[0];
+      if (!block.entry && first) {
+        top.line = first.line;
+        top.file = first.file;
+      }
       return null;
     }
     const top = frames[frames.length - 1];
@@ -337,6 +345,15 @@ export class LineSteps {
         if (site.at < v.from || site.at >= v.to) top.set.delete(v.offset);
     if (kind === EVENT.enter) {
       top.base = address;
+      // A call made before its caller's first statement loads or stores
+      // anything is on that statement's line, not on the function's own,
+      // where its parameters were stored: the line the caller goes on to.
+      const caller = frames[frames.length - 2];
+      const next = caller?.block?.sites[caller.index];
+      if (next && caller.line === caller.code?.line) {
+        caller.line = next.line;
+        caller.file = next.file;
+      }
       for (const v of top.code?.variables ?? [])
         if (v.type === "object" && v.offset !== undefined) top.objects.set(v.name, address + v.offset);
       return null;

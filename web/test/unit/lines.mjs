@@ -55,6 +55,22 @@ const TABLE = {
           entry: false,
           sites: [site("load", L, 23, 230, "list", 4), site("exit", L, 24, 240)],
         },
+        // add's other ways through: a block that reads a member, then one
+        // that begins with a call (node = a call's result), and an entry
+        // whose first statement is a call.
+        { function: "_add", entry: false, sites: [site("load", L, 12, 125)] },
+        { function: "_add", entry: false, sites: [site("store", L, 14, 140), site("exit", L, 15, 150)] },
+        {
+          function: "_add",
+          entry: true,
+          sites: [
+            site("enter", L, 10, 100),
+            site("store", L, 10, 101),
+            site("store", L, 10, 102),
+            site("store", L, 16, 160),
+            site("exit", L, 17, 170),
+          ],
+        },
       ],
     },
     {
@@ -283,6 +299,55 @@ test("a local is shown in its block only, and a list passed by value once the co
     { name: "head", type: "pointer", value: HEAD, address: 0x3004 },
   ]);
   assert.equal(steps.at(1).lists.length, 1, "before the loop the copy is not yet known");
+});
+
+// set(7) called on NODE, from add's frame, and back.
+const setting = () => [
+  guard(SET),
+  enter(CALLEE),
+  store(CALLEE + 12, NODE),
+  store(CALLEE + 8, 7),
+  load(CALLEE + 8, 7),
+  store(NODE, 7),
+  exit(),
+];
+
+test("while a callee runs, its caller is at the line of the call", () => {
+  const cases = [
+    [
+      "a call after a line that loads",
+      trace(...calling(0, ADD, 7), guard(ADD + 1), store(FRAME + 4, NODE), ...setting()),
+      ["List::add:10", "List::add:11", "List::add:11 > Node::set:5"],
+    ],
+    [
+      "a call that begins a block, after a block of another line",
+      trace(
+        ...calling(0, ADD, 7),
+        guard(11),
+        load(LIST, 0),
+        guard(12),
+        ...setting(),
+        store(FRAME + 4, NODE),
+        exit()
+      ),
+      ["List::add:10", "List::add:12", "List::add:14 > Node::set:5", "List::add:14"],
+    ],
+    [
+      "a call before the first statement stores anything",
+      trace(...calling(0, 13, 7), ...setting(), store(FRAME + 4, NODE), exit()),
+      ["List::add:10", "List::add:16 > Node::set:5", "List::add:16"],
+    ],
+  ];
+  for (const [what, events, expected] of cases) {
+    const steps = new LineSteps(table(), events, memory, ["working"]);
+    const calls = Array.from({ length: steps.count }, (_, n) =>
+      steps
+        .at(n)
+        .calls.map((call) => `${call.name}:${call.line}`)
+        .join(" > ")
+    );
+    assert.deepEqual(calls, expected, what);
+  }
 });
 
 test("a trace that its table does not describe, or guards not told, are errors", () => {
