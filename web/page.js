@@ -91,7 +91,7 @@ async function begin() {
     else standIn.focus();
   };
   const log = new Log(parts.said);
-  const sources = new Sources(program, listed?.sources ?? []);
+  const sources = new Sources(program, listed?.sources ?? [], listed?.nodeSources ?? []);
   const later = new PictureCode(boot);
   // The run now, for what comes once start() below has made the first
   // (keys typed, lines handed over, the picture's code).
@@ -115,7 +115,11 @@ async function begin() {
   sources.load(code.bytes).then(
     () => picture?.redraw(),
     async (error) => {
-      const reason = await boot.whyNot([`${program}.wasm.map`, ...(listed?.sources ?? [])]);
+      const reason = await boot.whyNot([
+        `${program}.wasm.map`,
+        ...(listed?.sources ?? []),
+        ...(listed?.nodeSources ?? []),
+      ]);
       note.say(
         `The program's source could not be had, so the steps show no lines of it: ${reason ?? `${error.message}.`}`
       );

@@ -84,12 +84,14 @@ await Promise.all([
     sizes[name] = await write(path.join(modules, from), name);
   }),
 ]);
-const shown = table.map(({ name, sources }) => sources.map((file) => `${name}/${file}`));
+const named = (name, files) => (files ?? []).map((file) => `${name}/${file}`);
+const shown = table.map(({ name, sources }) => named(name, sources));
+const nodeShown = table.map(({ name, nodeSources }) => named(name, nodeSources));
 for (const [i, { name: program }] of table.entries()) {
   for (const name of [`${program}.wasm`, `${program}.wasm.map`, `${program}.lines.json`])
     sizes[name] = copy(path.join(programs, name), name);
   sizes[`${program}.js`] = await write(path.join(programs, `${program}.js`), `${program}.js`);
-  for (const file of shown[i]) {
+  for (const file of [...shown[i], ...nodeShown[i]]) {
     mkdirSync(path.join(out, path.dirname(file)), { recursive: true });
     sizes[file] = copy(path.join(tree, file), file);
   }
@@ -97,13 +99,14 @@ for (const [i, { name: program }] of table.entries()) {
 
 // What the page reads of the list, as JSON in index.html: each program
 // with whether a guess asks for the cursor, the names of its lists and
-// the sources of its list.
+// the sources of its list and of its node.
 const given = {
   programs: table.map(({ name, cursor, lists }, i) => ({
     name,
     cursor,
     lists: lists ?? [],
     sources: shown[i],
+    nodeSources: nodeShown[i],
   })),
   programName: site["program name"],
   modules: coming("first").filter((file) => !inside.has(file)),

@@ -102,10 +102,12 @@ function lastAtMost(array, value) {
 
 // The function of a source that holds a line: from its definition, a line
 // that starts at the left edge, to the brace that closes it; and its name,
-// the part after the class's (List for a constructor).
+// the part after the class's (List for a constructor). In a header, a line
+// of a class's own (a member's initialiser, which the class's implicit
+// constructor runs) is in the class, named so.
 function functionAt(lines, line) {
   let start = line;
-  while (start > 1 && !/^[A-Za-z_].*\(/.test(lines[start - 1])) start -= 1;
+  while (start > 1 && !/^[A-Za-z_].*\(|^(class|struct)\s+\w+/.test(lines[start - 1])) start -= 1;
   let depth = 0;
   let end = start;
   for (let i = start; i <= lines.length; i += 1) {
@@ -116,7 +118,8 @@ function functionAt(lines, line) {
     end = i;
     if (depth === 0 && lines[i - 1].includes("}")) break;
   }
-  const name = /(\w+)::(~?\w+)\s*\(/.exec(lines[start - 1]);
+  const name =
+    /(\w+)::(~?\w+)\s*\(/.exec(lines[start - 1]) ?? /^(class|struct)\s+(\w+)/.exec(lines[start - 1]);
   return { name: name ? name[2] : lines[start - 1].trim(), start, end };
 }
 
@@ -129,16 +132,26 @@ function functionAt(lines, line) {
 export class Sources {
   #program;
   #files;
+  #others; // files shown beside the lines that run, not told as a write's
   /** @type {ReadMap | null} */
   #map = null;
   #texts = new Map(); // file: its lines
   /** @type {Promise<void> | null} */
   #loading = null;
 
-  // files: the sources of the program's list, as the site names them.
-  constructor(program, files) {
+  // files: the sources of the program's list, as the site names them;
+  // others: the sources of its node, shown beside a line of the node's
+  // code that runs, while a write is told at the line of the list that
+  // called the node's method.
+  /**
+   * @param {string} program
+   * @param {string[]} files
+   * @param {string[]} [others]
+   */
+  constructor(program, files, others = []) {
     this.#program = program;
     this.#files = files;
+    this.#others = others;
   }
 
   get ready() {
@@ -156,7 +169,7 @@ export class Sources {
         (name) => this.#files.find((file) => name === file || name.endsWith(`/${file}`)) ?? null
       );
       await Promise.all(
-        this.#files.map(async (file) => {
+        [...this.#files, ...this.#others].map(async (file) => {
           const response = await fetch(`./${file}`);
           if (!response.ok) throw new Error(`${file}: ${response.status}`);
           this.#texts.set(file, (await response.text()).split("\n"));
@@ -214,7 +227,7 @@ export class Sources {
   // line, its text and the function that holds it, and the calls that led
   // to it (outermost first, each function and the line it is at, the line
   // itself last). null before the sources are loaded, or for a file not
-  // shown (a header's line).
+  // shown.
   /**
    * @param {string} file
    * @param {number} line

@@ -14,6 +14,7 @@
  * @property {boolean} cursor whether a guess asks where the cursor will be
  * @property {string[]} lists the names of the lists its watch unit hands the page, in that order
  * @property {string[]} sources the sources of its list, as the site keeps them (NAME/FILE)
+ * @property {string[]} [nodeSources] the sources of its node, shown beside the node's lines as they run
  */
 
 /**

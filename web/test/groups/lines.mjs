@@ -297,6 +297,107 @@ export default async function lines(t) {
       faults.push(`Page Down should go on to line 20: "${await said()}"`);
   });
 
+  await t.check("lines.node-source", async (faults, open) => {
+    // A command's lines stepped through one by one: where a line is the
+    // node's code (its constructor, made of the header's initialisers, and
+    // its methods), the source panel shows the node's file with that line
+    // marked, under the calls from the list's line that led there.
+    const source = (file) => readFileSync(path.join(t.source, file), "utf8").split("\n");
+    // The line of a text in a file, after the line that defines the
+    // function named, where one is.
+    const lineOf = (file, text, name = "") => {
+      const lines = source(file);
+      const from = name ? lines.findIndex((line) => line.includes(`::${name}(`)) : 0;
+      const at = lines.findIndex((line, i) => i >= from && line.includes(text));
+      if (from < 0 || at < 0) throw new Error(`${file} holds no "${text}" in ${name || "it"}`);
+      return at + 1;
+    };
+    // Each program, the lines that make its nodes and the command stepped,
+    // then panels it should show in that order (others between): the file,
+    // the text of the line marked, and the calls from the outermost, each
+    // with the text of its line in its own file.
+    const cases = [
+      [
+        "linkedlist",
+        [...BUILT_LIST, "e 40"],
+        [
+          ["Node.h", "int data = 0;", [["LinkedList.cpp", "add", "Node* node = new Node;"]], "Node"],
+          ["Node.h", "Node* next = nullptr;", [["LinkedList.cpp", "add", "Node* node = new Node;"]], "Node"],
+          ["Node.cpp", "Node::set(", [["LinkedList.cpp", "add", "node->set(value);"]], "set"],
+          ["Node.cpp", "Node::getNext(", [["LinkedList.cpp", "add", "node->setNext(previous"]], "getNext"],
+          ["Node.cpp", "Node::setNext(", [["LinkedList.cpp", "add", "previous->setNext(node);"]], "setNext"],
+          ["LinkedList.cpp", "current = node;", [], "add"],
+        ],
+      ],
+      [
+        "jobentry",
+        ["e Ann A1 5", "e Bob B2 3"],
+        [
+          [
+            "Node.h",
+            "char data1 = 0;",
+            [
+              ["JobEntry.cpp", "add1", "Node* node = newNode();"],
+              ["JobEntry.cpp", "newNode", "return new Node;"],
+            ],
+            "Node",
+          ],
+          ["Node.cpp", "Node::set1(", [["JobEntry.cpp", "add1", "node->set1(value);"]], "set1"],
+        ],
+      ],
+    ];
+    for (const [program, typed, panels] of cases) {
+      const page = await open({ program, viewport: { width: 1366, height: 1100 } });
+      for (const line of typed) await enter(page, line);
+      await page.click("#first-step");
+      await page.waitForFunction(() => /^Line 1 of /.test(document.querySelector("#line").textContent));
+      const seen = [];
+      for (;;) {
+        seen.push(
+          await page.evaluate(() => ({
+            heading: document.getElementById("source-file").textContent,
+            marked: document.querySelector(".source .current")?.textContent ?? "",
+            said: document.getElementById("picture-said").textContent,
+          }))
+        );
+        if (await page.isDisabled("#next-line")) break;
+        const before = await page.locator("#line").textContent();
+        await page.click("#next-line");
+        await page.waitForFunction((text) => document.querySelector("#line").textContent !== text, before);
+        if ((await page.locator("#line").textContent()) === "") break; // the command's result
+      }
+      let from = 0;
+      for (const [file, text, callers, name] of panels) {
+        const shown = `${program}/${file}`;
+        const line = lineOf(shown, text);
+        const calls = [
+          ...callers.map(([caller, fn, at]) => `${fn}, line ${lineOf(`${program}/${caller}`, at, fn)}`),
+          `${name}, line ${line}`,
+        ].join(" → ");
+        const heading = `${shown}: ${calls}`;
+        const at = seen.findIndex(
+          (panel, i) =>
+            i >= from &&
+            panel.heading === heading &&
+            panel.marked.includes(text) &&
+            panel.said.includes(`${file} line ${line}, in ${name}`)
+        );
+        if (at < 0) {
+          faults.push(
+            `${program} ${typed.at(-1)}: after "${seen[from - 1]?.heading ?? "its first line"}", no line showed ` +
+              `"${heading}" marking "${text}": ${seen
+                .slice(from)
+                .map((panel) => `${panel.heading} [${panel.marked.trim()}]`)
+                .join(" | ")}`
+          );
+          break;
+        }
+        from = at + 1;
+      }
+      await page.close();
+    }
+  });
+
   await t.check("lines.a-local-renamed", async (faults, open) => {
     for (const [program, name, other] of [
       ["linkedlist", "trailing", "behind"],

@@ -89,6 +89,21 @@ function where(t, program, name, statement) {
   throw new Error(`${program}'s sources have no ${name} holding "${statement}"`);
 }
 
+// The line of a statement of linkedlist's list's function.
+const lineOf = (t, name, statement) => where(t, "linkedlist", name, statement).line;
+
+// Where a line of the node's method is marked: its line of Node.cpp, under
+// the call from the statement of the list's function that called it.
+function inNode(t, program, name, statement, method) {
+  const lines = read(t, `${program}/Node.cpp`);
+  const line = lines.findIndex((text) => text.includes(`Node::${method}(`)) + 1;
+  const from = where(t, program, name, statement).line;
+  return {
+    source: `${program}/Node.cpp: ${name}, line ${from} → ${method}, line ${line}`,
+    marked: lines[line - 1],
+  };
+}
+
 // A write expected, "KIND FUNCTION STATEMENT", as the page tells it: kind,
 // function, file and line.
 function located(t, program, write) {
@@ -220,26 +235,29 @@ export default async function steps(t) {
     // (the line's, then the write's, with the line of the list's code that
     // made it) and what the picture shows.
     const at = (statement) => `LinkedList.cpp line ${where(t, "linkedlist", "add", statement).line}, in add`;
+    // A write made in the node's method is marked there, in Node.cpp,
+    // under the call from add's line that made it.
+    const node = (statement, method) => inNode(t, "linkedlist", "add", statement, method);
     const expected = [
       [
         "Shift+ArrowLeft",
         "Write 4 of 4",
         `Write 4 of 4: ${at("previous->setNext(node);")}: node 1 links to the new node.`,
-        "previous->setNext(node);",
+        node("previous->setNext(node);", "setNext"),
         { chain: 2, apart: 0, set: 1 },
       ],
       [
         "Shift+ArrowLeft",
         "Write 3 of 4",
         `Write 3 of 4: ${at("node->setNext(previous->getNext());")}: the new node links to none.`,
-        "node->setNext(previous->getNext());",
+        node("node->setNext(previous->getNext());", "setNext"),
         { chain: 1, apart: 1, set: 1 },
       ],
       [
         "Shift+ArrowLeft",
         "Write 2 of 4",
         `Write 2 of 4: ${at("node->set(value);")}: the new node's number becomes 2 (it was 0).`,
-        "node->set(value);",
+        node("node->set(value);", "set"),
         { chain: 1, apart: 1, set: 0 },
       ],
       [
@@ -262,12 +280,15 @@ export default async function steps(t) {
       if (
         shown.write !== where ||
         !toldAs(shown.said, said) ||
-        (line !== null && !shown.line?.endsWith(line)) ||
+        (typeof line === "string" && !shown.line?.endsWith(line)) ||
+        (line !== null &&
+          typeof line === "object" &&
+          (shown.source !== line.source || !shown.line?.endsWith(line.marked))) ||
         JSON.stringify(got) !== JSON.stringify(shows)
       ) {
         faults.push(
-          `${key} to "${where}": "${said}" beside ${line}, ${JSON.stringify(shows)}`,
-          `  got "${shown.write}": "${shown.said}" beside ${shown.line}, ${JSON.stringify(got)}`
+          `${key} to "${where}": "${said}" beside ${JSON.stringify(line)}, ${JSON.stringify(shows)}`,
+          `  got "${shown.write}": "${shown.said}" beside ${shown.source}: ${shown.line}, ${JSON.stringify(got)}`
         );
       }
     }
@@ -332,13 +353,16 @@ export default async function steps(t) {
     await page.keyboard.press("Shift+ArrowLeft");
     await page.keyboard.press("Shift+ArrowLeft");
     shown = await pictureOf(page);
+    const link = inNode(t, "linkedlist", "addLists", "last->setNext(second.head->getNext());", "setNext");
     if (
       shown.count !== 8 ||
       !/ Write \d+ of \d+: node 3 links to /.test(shown.said) ||
-      !shown.line?.endsWith("last->setNext(second.head->getNext());")
+      shown.source !== link.source ||
+      !shown.line?.endsWith(link.marked)
     ) {
       faults.push(
-        `a, at its link: the second list's nodes join the chain, 8 nodes: ${shown.count}, "${shown.said}"`
+        `a, at its link: the second list's nodes join the chain, 8 nodes, in setNext called from addLists: ` +
+          `${shown.count}, "${shown.said}" beside ${shown.source}: ${shown.line}`
       );
     }
     await page.keyboard.press("Shift+ArrowRight");
@@ -793,16 +817,22 @@ async function stepControls(t) {
       if (landed !== to) faults.push(`${move} from line ${from}: to ${to}, landed on ${landed}`);
     }
     // The lines that write, as the page tells them, with the source
-    // marked at the list's own line that made each write.
-    for (const [line, write, statement] of [
-      [36, "Write 1 of 2", "trailing->setNext(node->getNext());"],
-      [37, "Write 2 of 2", "delete node;"],
+    // marked at the line that made each write: the node's setNext, under
+    // the call from remove's line, and remove's own delete.
+    const unlinking = inNode(t, "linkedlist", "remove", "trailing->setNext(node->getNext());", "setNext");
+    const release = `linkedlist/LinkedList.cpp: remove, line ${lineOf(t, "remove", "delete node;")}`;
+    for (const [line, write, heading, statement] of [
+      [36, "Write 1 of 2", unlinking.source, unlinking.marked],
+      [37, "Write 2 of 2", release, "delete node;"],
     ]) {
       await page.fill("#step-slider", String(line));
       const shown = await controlsOf(page);
-      const marked = (await panelOf(page))?.line ?? "";
-      if (shown.write !== write || !marked.endsWith(statement))
-        faults.push(`line ${line}: "${write}" beside ${statement}, got "${shown.write}" beside "${marked}"`);
+      const panel = await panelOf(page);
+      const marked = panel?.line ?? "";
+      if (shown.write !== write || !marked.endsWith(statement) || panel?.heading !== heading)
+        faults.push(
+          `line ${line}: "${write}" beside ${heading}: ${statement}, got "${shown.write}" beside ${panel?.heading}: "${marked}"`
+        );
     }
   });
 

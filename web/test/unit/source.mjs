@@ -220,6 +220,67 @@ test("a write's site is the first call on the stack from the list's sources, and
   assert.deepEqual(sources.lines(FILE, ADD), TEXT.split("\n").slice(2, 6));
 });
 
+// The node's header, whose member initialisers are the lines of the
+// class's implicit constructor.
+const HEADER = "linkedlist/Node.h";
+const HEADER_TEXT = [
+  "#pragma once",
+  "",
+  "class Node {",
+  "public:",
+  "    int get() const;",
+  "",
+  "private:",
+  "    int data = 0;",
+  "    Node* next = nullptr;",
+  "};",
+].join("\n");
+
+test("a line of a file shown beside the lines only is marked in its function, and never told as a write's", async () => {
+  globalThis.fetch = async (url) => ({
+    ok: true,
+    status: 200,
+    json: async () => MAP,
+    text: async () => (url === `./${HEADER}` ? HEADER_TEXT : TEXT),
+  });
+  const sources = new Sources("linkedlist", [FILE], [HEADER]);
+  await sources.load(Promise.resolve(module()));
+  const NODE = { name: "Node", start: 3, end: 10 };
+  const calls = (line) => [
+    { name: "add", line: 4 },
+    { name: "Node", line },
+  ];
+  // Each case: the file and line, and the function that holds it, or null.
+  const cases = [
+    [HEADER, 8, NODE],
+    [HEADER, 9, NODE],
+    [HEADER, 11, null], // past its last line
+    [FILE, 5, ADD],
+    ["linkedlist/Other.h", 1, null], // a file not shown
+  ];
+  for (const [file, line, fn] of cases) {
+    const site = sources.lineSite(file, line, calls(line));
+    const text = file === HEADER ? HEADER_TEXT : TEXT;
+    assert.deepEqual(
+      site,
+      fn && {
+        file,
+        line,
+        text: text.split("\n")[line - 1],
+        function: fn,
+        callers: ["add"],
+        calls: calls(line),
+      },
+      `${file} line ${line}`
+    );
+  }
+  // The rows at 30 and 200 are the header's: a write there is still told
+  // at the list's line before them.
+  assert.equal(sources.siteOf([31])?.file, FILE);
+  assert.equal(sources.siteOf([210])?.line, 11);
+  assert.deepEqual(sources.lines(HEADER, NODE), HEADER_TEXT.split("\n").slice(2, 10));
+});
+
 test("a program whose sources the site does not keep has no sites; a source missing fails the load", async () => {
   const none = new Sources("jobentry", []);
   await none.load(module());
