@@ -318,13 +318,16 @@ export class Picture {
     this.#listing.show(scene, this.#sources);
     this.#controls.enable();
     // Its line steps made while the page is idle, so that the slider
-    // stands over its lines before it is touched.
+    // stands over its lines before it is touched; where it has none to
+    // step by, the line beside the steps says why.
     const shown = steps[this.#index];
     this.#lines.soon(
       shown,
       () => this.#steps[this.#index] === shown,
       () => {
-        if (this.#steps[this.#index] === shown && !this.#held) this.#controls.enable();
+        if (this.#steps[this.#index] !== shown || this.#held) return;
+        if (!this.#lines.of(shown)) this.#parts.line.textContent = this.#lines.note(shown);
+        this.#controls.enable();
       }
     );
   }

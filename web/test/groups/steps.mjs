@@ -395,6 +395,104 @@ export default async function steps(t) {
       );
     }
   });
+
+  await t.check("steps.commands-that-run-no-list-code", async (faults, open) => {
+    // A command that runs none of the list's code is stepped by its
+    // writes (it has none), and the line beside the steps says why; one
+    // that runs some says nothing there, and is stepped by its lines.
+    const cases = [
+      ["linkedlist", "x", "This command ran none of the list's code."],
+      ["jobentry", "x", "This command ran none of the list's code."],
+      ["linkedlist", "t", ""],
+    ];
+    for (const [program, command, note] of cases) {
+      const page = await open({ program });
+      await enter(page, command);
+      await until(
+        page,
+        (command) => document.getElementById("step").textContent.startsWith(`Step 2 of 2: ${command}`),
+        command,
+        `the picture of ${command}`
+      );
+      // Once its lines are looked at, as the page does while idle.
+      await until(
+        page,
+        () => {
+          const slider = document.getElementById("step-slider");
+          return (
+            document.getElementById("line").textContent !== "" ||
+            slider.getAttribute("aria-valuetext").includes(" line ")
+          );
+        },
+        null,
+        `${program} ${command}: a note beside the steps, or the slider over its lines`
+      );
+      const shown = await controlsOf(page);
+      const lined = shown.valueText.includes(" line ");
+      if (shown.line !== note || lined !== (note === ""))
+        faults.push(
+          `${program} ${command}: "${note}" beside its steps, stepped by its ${note ? "writes" : "lines"}; ` +
+            `got "${shown.line}", the slider "${shown.valueText}"`
+        );
+      await page.close();
+    }
+  });
+
+  await t.check(
+    "steps.lines-no-longer-kept",
+    async (faults, open) => {
+      // A session whose line trace passes the events kept: 2,000 nodes,
+      // then copies of them, each some 300,000 events of the list's code.
+      // The oldest commands kept have let go of their lines: the page says
+      // so beside them, and steps them by their writes.
+      const page = await open({ program: "linkedlist" });
+      const NODES = 2000;
+      const COPIES = 16;
+      await paste(page, `${Array.from({ length: NODES }, (_, i) => `e ${i}`).join("\n")}\n`);
+      await paste(page, "c\n".repeat(COPIES));
+      const last = (NODES + COPIES + 1).toLocaleString("en");
+      await until(
+        page,
+        (last) =>
+          window.run.waiting && document.getElementById("step").textContent.startsWith(`Step ${last} of`),
+        last,
+        "the picture of the last copy",
+        120_000
+      );
+      const events = await page.evaluate(() => window.run.lineEvents());
+      await page.focus("#figure");
+      await page.keyboard.press("Home");
+      await until(
+        page,
+        () => document.getElementById("line").textContent !== "",
+        null,
+        "a note beside the oldest command kept"
+      );
+      const oldest = await controlsOf(page);
+      const step = await page.textContent("#step");
+      if (
+        !/^Step [\d,]+ of [\d,]+: e \d+/.test(step) ||
+        oldest.line !== "The lines of this command's code are no longer kept." ||
+        oldest.write !== "4 writes: the command's result" ||
+        oldest.valueText !== "the command's result, after step 4 of 4"
+      )
+        faults.push(
+          `the oldest e kept, its lines gone (${JSON.stringify(events)}): "${step}", "${oldest.line}", ` +
+            `"${oldest.write}", the slider "${oldest.valueText}"`
+        );
+      // The newest copy keeps its lines.
+      await page.keyboard.press("End");
+      await until(
+        page,
+        () => document.getElementById("step-slider").getAttribute("aria-valuetext").includes(" line "),
+        null,
+        "the newest copy stepped by its lines"
+      );
+      const newest = await controlsOf(page);
+      if (newest.line !== "") faults.push(`the newest copy keeps its lines, yet says "${newest.line}"`);
+    },
+    300_000
+  );
 }
 
 // Whether the sentence of a line that writes tells the write as expected,
