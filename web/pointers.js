@@ -18,9 +18,10 @@ import { arrowheads, element } from "./drawing.js";
  * @typedef {{ x: number, y: number, width: number, height: number }} Box
  * A label of the arrangement: its text, where it sits (its middle, its
  * baseline), whether the line changed it, and for a pointer drawn onto its
- * node the point its arrow ends at.
+ * node the point its arrow ends at, and where along the label it leaves
+ * (from, its middle where not given).
  * @typedef {{ text: string, x: number, y: number, width: number, changed: boolean,
- *   to: { x: number, y: number } | null, heading?: boolean, row?: number }} Label
+ *   to: { x: number, y: number } | null, from?: number, heading?: boolean }} Label
  */
 
 const ROW = 20; // a row of labels
@@ -69,10 +70,82 @@ function shown(value, nodeName) {
   return String(value.value);
 }
 
+// A label's box about its baseline: the text above it, and below.
+const ASCENT = 12;
+const DESCENT = 4;
+const INSET = 4; // an arrow leaves its label at least this far inside its ends
+
+/**
+ * A box of the arrangement, and an arrow's line.
+ * @typedef {{ left: number, right: number, top: number, bottom: number }} Rect
+ * @typedef {{ x1: number, y1: number, x2: number, y2: number }} Segment
+ */
+
+// Whether a line passes through the inside of a box (touching its edge is
+// not crossing it): the line clipped to the box, as Liang and Barsky clip.
+/**
+ * @param {Segment} line
+ * @param {Rect} box
+ */
+function crosses({ x1, y1, x2, y2 }, { left, right, top, bottom }) {
+  const dx = x2 - x1;
+  const dy = y2 - y1;
+  let from = 0;
+  let to = 1;
+  for (const [p, q] of [
+    [-dx, x1 - left],
+    [dx, right - x1],
+    [-dy, y1 - top],
+    [dy, bottom - y1],
+  ]) {
+    if (p === 0) {
+      if (q <= 0) return false;
+      continue;
+    }
+    const t = q / p;
+    if (p < 0) from = Math.max(from, t);
+    else to = Math.min(to, t);
+    if (from >= to) return false;
+  }
+  return true;
+}
+
+// The box a label's text takes, and the line of its arrow, where it has
+// one: from the label's edge on the chain's side down (or up) to its node.
+/** @param {Label} label */
+function geometry(label) {
+  const box = {
+    left: label.x - label.width / 2,
+    right: label.x + label.width / 2,
+    top: label.y - ASCENT,
+    bottom: label.y + DESCENT,
+  };
+  if (!label.to) return { box, arrow: null };
+  const down = label.to.y > label.y; // a label above the chain points down to its node
+  return {
+    box,
+    arrow: {
+      x1: label.from ?? label.x,
+      y1: down ? box.bottom : box.top - 2,
+      x2: label.to.x,
+      y2: label.to.y + (down ? -2 : 2),
+    },
+  };
+}
+
 // The arrangement: the labels above the chain (their rows from the top, y
 // below 0) and below it (from its bottom, bottom), as rows that do not
 // overlap; boxes, the chain's boxes by node address; changed, the keys of
-// the values the line changed (changes()).
+// the values the line changed (changes()). The arrows onto one node end
+// apart along its box, in order, and no arrow crosses a label but its own
+// where any arrangement below does so: the labels of a group are placed
+// one by one, each in the row nearest the chain where its box meets no
+// other label nor lies across an arrow, and its arrow crosses no label.
+// Three orders are tried: from the rightmost node, each label reaching
+// right from its arrow (a label higher up points further left, past the
+// ones below it); from the leftmost, each reaching left; and each over
+// its arrow, in the order of the code. The first that crosses nothing in
+// the fewest rows is taken.
 /**
  * @param {LineStep} step
  * @param {Map<number, Box>} boxes
@@ -82,83 +155,170 @@ function shown(value, nodeName) {
 export function layout(step, boxes, { width, bottom, changed = new Set() }) {
   const values = valuesOf(step);
   const nodeName = (address) => (boxes.has(address) ? "" : null);
-  /** @param {typeof values} group @param {number} direction */
-  const place = (group, direction, start) => {
-    /** @type {Label[]} */
-    const labels = [];
-    const rows = []; // each row's placed spans [from, to]
-    /** @type {string | null} */
-    let where = null;
-    let base = 0; // the first row of the function being placed
-    for (const { where: at, key, text, value } of group) {
-      if (direction > 0 && at !== where) {
-        where = at;
-        base = rows.length;
-        rows.push([[0, width]]);
-        labels.push({
-          text: `in ${at}:`,
-          x: GAP,
-          y: 0,
-          width: 0,
-          changed: false,
-          to: null,
-          heading: true,
-          row: base,
-        });
-      }
-      const box = value.type === "pointer" && value.value ? boxes.get(value.value) : undefined;
-      const words = box ? text : `${text} = ${shown(value, nodeName)}`;
-      const size = words.length * CHARACTER + 8;
-      const wanted = box
-        ? Math.min(Math.max(box.x + box.width / 2, size / 2 + GAP), width - size / 2 - GAP)
-        : null;
-      let row = direction > 0 ? base + 1 : 0;
-      let x = wanted ?? GAP + size / 2;
-      for (;;) {
-        rows[row] ??= [];
-        const free = (from) => rows[row].every(([a, b]) => from + size + GAP <= a || from >= b + GAP);
-        if (wanted !== null && free(x - size / 2)) break;
-        if (wanted === null) {
-          // An unplaced label goes at the row's first free place from the left.
-          let from = GAP;
-          for (const [, b] of [...rows[row]].sort(([a], [c]) => a - c)) if (!free(from)) from = b + GAP;
-          if (free(from) && from + size <= width) {
-            x = from + size / 2;
-            break;
-          }
-        }
-        row += 1;
-      }
-      rows[row].push([x - size / 2, x + size / 2]);
-      labels.push({
-        text: words,
-        x,
-        y: 0,
-        width: size,
-        changed: changed.has(key),
-        to: box ? { x: box.x + box.width / 2, y: direction < 0 ? box.y : box.y + box.height } : null,
-        row,
-      });
-    }
-    for (const label of labels) {
-      const row = label.row ?? 0;
-      label.y = direction < 0 ? start - row * ROW : start + (row + 1) * ROW;
-      delete label.row;
-    }
-    return { labels, rows: rows.length };
+  const best = (group, direction, start) => {
+    const tried = STRATEGIES.map((strategy) =>
+      arrange(group, { direction, start, width, boxes, changed, nodeName, strategy })
+    );
+    return tried.reduce((a, b) =>
+      b.crossed < a.crossed || (b.crossed === a.crossed && b.rows < a.rows) ? b : a
+    );
   };
-  const up = place(
+  const up = best(
     values.filter(({ where }) => where === "above"),
     -1,
     -GAP
   );
-  const down = place(
+  const down = best(
     values.filter(({ where }) => where !== "above"),
     1,
     bottom + GAP
   );
   const top = up.rows * ROW + 2 * GAP;
   return { above: up.labels, below: down.labels, top, height: top + bottom + (down.rows + 1) * ROW + GAP };
+}
+
+// The orders tried: which labels come first (by where their arrows end,
+// from: -1 the rightmost, 1 the leftmost, 0 as the code has them), and
+// where each may stand about its arrow, first choice first (its middle
+// from the arrow: 1 reaching right, -1 left, 0 over it).
+const STRATEGIES = [
+  { order: -1, sides: [1] },
+  { order: 1, sides: [-1] },
+  { order: 0, sides: [0, 1, -1] },
+];
+
+/**
+ * A group's labels arranged in one order: above the chain (direction -1)
+ * or below it (1, each function's under its heading), from the baseline
+ * start; how many rows it takes, and how many of its arrows cross a label.
+ * @param {ReturnType<typeof valuesOf>} group
+ * @param {{ direction: number, start: number, width: number, boxes: Map<number, Box>, changed: Set<string>,
+ *   nodeName: (address: number) => string | null, strategy: (typeof STRATEGIES)[number] }} how
+ */
+function arrange(group, { direction, start, width, boxes, changed, nodeName, strategy }) {
+  const baseline = (row) => (direction < 0 ? start - row * ROW : start + (row + 1) * ROW);
+  /** @type {Label[]} */
+  const labels = [];
+  /** @type {{ box: Rect, arrow: Segment | null, row: number }[]} */
+  const placed = [];
+  let rows = 0;
+  let crossed = 0;
+  // Where the arrows onto each node end: apart along its box, in order.
+  const boxOf = (value) => (value.type === "pointer" && value.value ? boxes.get(value.value) : undefined);
+  const onto = new Map();
+  for (const { value } of group) if (boxOf(value)) onto.set(value.value, (onto.get(value.value) ?? 0) + 1);
+  const taken = new Map();
+  // The functions' labels below, each under its heading, in turn.
+  const sections = [];
+  for (const item of group) {
+    if (sections.length === 0 || (direction > 0 && sections.at(-1).where !== item.where))
+      sections.push({ where: item.where, items: [] });
+    sections.at(-1).items.push(item);
+  }
+  for (const section of sections) {
+    let base = rows;
+    if (direction > 0) {
+      labels.push({
+        text: `in ${section.where}:`,
+        x: GAP,
+        y: baseline(base),
+        width: 0,
+        changed: false,
+        to: null,
+        heading: true,
+      });
+      base += 1;
+      rows = base;
+    }
+    const items = section.items.map((item) => {
+      const box = boxOf(item.value);
+      /** @type {{ x: number, y: number } | null} */
+      let end = null;
+      if (box) {
+        const n = (taken.get(item.value.value) ?? 0) + 1;
+        taken.set(item.value.value, n);
+        const x = box.x + (box.width * n) / ((onto.get(item.value.value) ?? 1) + 1);
+        end = { x, y: direction < 0 ? box.y : box.y + box.height };
+      }
+      return { ...item, box, end };
+    });
+    // Those with arrows in the order tried, then those in words.
+    const order = [...items.keys()].sort((a, b) => {
+      const [x, y] = [items[a].end?.x, items[b].end?.x];
+      if (x === undefined || y === undefined)
+        return (x === undefined ? 1 : 0) - (y === undefined ? 1 : 0) || a - b;
+      return strategy.order * (x - y) || a - b;
+    });
+    /** @type {Label[]} */
+    const own = [];
+    for (const i of order) {
+      const { key, text, value, box, end } = items[i];
+      const words = box ? text : `${text} = ${shown(value, nodeName)}`;
+      const size = words.length * CHARACTER + 8;
+      const within = (x) => Math.min(Math.max(x, size / 2 + GAP), width - size / 2 - GAP);
+      /** @type {Label} */
+      const label = { text: words, x: 0, y: 0, width: size, changed: changed.has(key), to: end };
+      // Where it may stand in a row, and where its arrow leaves it.
+      /** @param {number} row */
+      const tries = (row) =>
+        end
+          ? strategy.sides.map((side) => {
+              const x = within(end.x + side * (size / 2 - INSET));
+              return { x, from: Math.min(Math.max(end.x, x - size / 2 + INSET), x + size / 2 - INSET) };
+            })
+          : wordsAt(placed, row, size, width).map((x) => ({ x, from: undefined }));
+      /** @param {Label} candidate @param {number} row */
+      const fits = (candidate, row) => {
+        const { box: rect, arrow } = geometry(candidate);
+        return placed.every((other) => {
+          if (other.row === row && rect.left < other.box.right + GAP && rect.right + GAP > other.box.left)
+            return false;
+          if (arrow && crosses(arrow, other.box)) return false;
+          return !(other.arrow && crosses(other.arrow, rect));
+        });
+      };
+      /** @type {{ candidate: Label, row: number } | null} */
+      let found = null;
+      for (let row = base; row <= rows && !found; row += 1)
+        for (const { x, from } of tries(row)) {
+          const candidate = { ...label, x, y: baseline(row), ...(from === undefined ? {} : { from }) };
+          if (fits(candidate, row)) {
+            found = { candidate, row };
+            break;
+          }
+        }
+      // None fits, even in a row of its own: it goes there, and crosses.
+      if (!found) {
+        const [{ x, from }] = tries(rows);
+        found = {
+          candidate: { ...label, x, y: baseline(rows), ...(from === undefined ? {} : { from }) },
+          row: rows,
+        };
+        crossed += 1;
+      }
+      const { candidate, row } = found;
+      placed.push({ ...geometry(candidate), row });
+      rows = Math.max(rows, row + 1);
+      own[i] = candidate;
+    }
+    labels.push(...own);
+  }
+  return { labels, rows, crossed };
+}
+
+// Where a label in words (no arrow) may stand in a row: at the row's
+// first free places from the left, each after a label placed there.
+/**
+ * @param {{ box: Rect, row: number }[]} placed
+ * @param {number} row
+ * @param {number} size
+ * @param {number} width
+ */
+function wordsAt(placed, row, size, width) {
+  const ends = placed.filter((other) => other.row === row).map((other) => other.box.right + GAP);
+  return [GAP, ...ends]
+    .filter((left) => left + size <= width - GAP || left === GAP)
+    .map((left) => left + size / 2);
 }
 
 // The keys of the values that changed from one step to the next (the
@@ -282,14 +442,13 @@ export function around(chain, step, before) {
     });
     const y = label.y + placed.top;
     group.append(element("text", { x: label.x, y }, label.text));
-    if (label.to) {
-      const from = label.y < 0 ? y + 4 : y - 14;
+    const { arrow } = geometry(label);
+    if (arrow)
       group.append(
         element("path", {
-          d: `M ${label.x} ${from} L ${label.to.x} ${label.to.y + placed.top + (label.y < 0 ? -2 : 2)}`,
+          d: `M ${arrow.x1} ${arrow.y1 + placed.top} L ${arrow.x2} ${arrow.y2 + placed.top}`,
         })
       );
-    }
     svg.append(group);
   }
   return svg;
