@@ -150,6 +150,8 @@ export class LineSteps {
   #checkpoints = [];
   /** @type {Frame[]} */
   #frames = [];
+  /** @type {Map<number, Frame[]>} */
+  #holders = new Map(); // each byte of an object a frame holds: the frames that hold it
   #at = 0; // the events applied
   /** @type {{ name: string, address: number }[]} */
   #lists = []; // the program's lists, by index
@@ -279,6 +281,8 @@ export class LineSteps {
       while (this.#checkpoints[c].at > to) c -= 1;
       const checkpoint = this.#checkpoints[c];
       this.#frames = checkpoint.frames.map((f) => f.copy());
+      this.#holders = new Map();
+      for (const frame of this.#frames) for (const [name, at] of frame.objects) this.#index(frame, name, at);
       for (let i = checkpoint.at; i < to; i += 1) this.#apply(i, false, true);
       this.#at = to;
       return;
@@ -355,23 +359,18 @@ export class LineSteps {
         caller.file = next.file;
       }
       for (const v of top.code?.variables ?? [])
-        if (v.type === "object" && v.offset !== undefined) top.objects.set(v.name, address + v.offset);
+        if (v.type === "object" && v.offset !== undefined) this.#hold(top, v.name, address + v.offset);
       return null;
     }
     if (kind === EVENT.exit) {
-      frames.pop();
+      this.#letGo(/** @type {Frame} */ (frames.pop()));
       return null;
     }
     if (site.parameter !== null && !top.objects.has(site.parameter))
-      top.objects.set(site.parameter, address - site.add);
+      this.#hold(top, site.parameter, address - site.add);
     // A word of an object a frame holds is known from when the code
     // touches it: before, it holds whatever the stack held.
-    for (const frame of frames) {
-      for (const [name, at] of frame.objects) {
-        const size = this.#sizeOf(frame, name);
-        if (address >= at && address < at + size) frame.touched.add(address);
-      }
-    }
+    for (const frame of this.#holders.get(address) ?? []) frame.touched.add(address);
     if (kind === EVENT.store) {
       const offset = address - top.base;
       if (top.code?.offsets.has(offset)) top.set.add(offset);
@@ -384,6 +383,42 @@ export class LineSteps {
     if (kind === EVENT.load) return { write: false, field: { node: field.node, field: field.name } };
     const before = this.#known[i] ? this.#before[i] : null;
     return { write: true, field: { node: field.node, field: field.name, value, before } };
+  }
+
+  // A frame holds an object from now: its bytes are indexed, so that a
+  // load or a store finds the frames whose objects it touches at once.
+  /**
+   * @param {Frame} frame
+   * @param {string} name
+   * @param {number} at
+   */
+  #hold(frame, name, at) {
+    frame.objects.set(name, at);
+    this.#index(frame, name, at);
+  }
+
+  /**
+   * @param {Frame} frame
+   * @param {string} name
+   * @param {number} at
+   */
+  #index(frame, name, at) {
+    for (let byte = at; byte < at + this.#sizeOf(frame, name); byte += 1) {
+      const holders = this.#holders.get(byte);
+      if (holders) holders.push(frame);
+      else this.#holders.set(byte, [frame]);
+    }
+  }
+
+  // A frame returned: its objects are no longer held.
+  /** @param {Frame} frame */
+  #letGo(frame) {
+    for (const [name, at] of frame.objects)
+      for (let byte = at; byte < at + this.#sizeOf(frame, name); byte += 1) {
+        const holders = (this.#holders.get(byte) ?? []).filter((holder) => holder !== frame);
+        if (holders.length > 0) this.#holders.set(byte, holders);
+        else this.#holders.delete(byte);
+      }
   }
 
   // A store, or an object's word: memory holds value at address now.

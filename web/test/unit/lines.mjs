@@ -71,6 +71,14 @@ const TABLE = {
             site("exit", L, 17, 170),
           ],
         },
+        // copy(): a list of its own in its frame, set after a long loop.
+        {
+          function: "_copy",
+          entry: true,
+          sites: [site("enter", L, 30, 300), site("store", L, 30, 301), site("store", L, 30, 302)],
+        },
+        { function: "_copy", entry: false, sites: [site("load", L, 31, 310)] },
+        { function: "_copy", entry: false, sites: [site("store", L, 32, 320), site("exit", L, 33, 330)] },
       ],
     },
     {
@@ -113,6 +121,16 @@ const TABLE = {
         { name: "list", parameter: true, artificial: false, type: "object", class: "List", local: 1 },
         { name: "last", parameter: false, artificial: false, type: "pointer", to: "Node", offset: 4 },
         { name: "i", parameter: false, artificial: false, type: "int", offset: 8, from: 202, to: 230 },
+      ],
+    },
+    _copy: {
+      name: "List::copy",
+      file: L,
+      line: 30,
+      variables: [
+        { name: "this", parameter: true, artificial: true, type: "pointer", to: "List", offset: 12 },
+        { name: "times", parameter: true, artificial: false, type: "int", offset: 8 },
+        { name: "clist", parameter: false, artificial: false, type: "object", class: "List", offset: 16 },
       ],
     },
     _set: {
@@ -348,6 +366,35 @@ test("while a callee runs, its caller is at the line of the call", () => {
     );
     assert.deepEqual(calls, expected, what);
   }
+});
+
+// copy() on the working list: many rounds of its loop (past several of
+// the checkpoints that stepping back starts from), then its own list's
+// head set.
+const COPY = 14; // its guards: its entry, its loop, its end
+const COPYING = trace(
+  ...calling(2, COPY, 600),
+  ...Array.from({ length: 600 }, () => [guard(COPY + 1), load(LIST, 2)]).flat(),
+  guard(COPY + 2),
+  store(FRAME + 16 + 4, HEAD),
+  exit()
+);
+
+test("a list a frame holds shows once touched, however the steps are taken", () => {
+  const inOrder = new LineSteps(table(), COPYING, memory, ["working"]);
+  const expected = Array.from({ length: inOrder.count }, (_, n) => JSON.stringify(inOrder.at(n)));
+  const last = inOrder.count - 1;
+  const clist = (step) => step.lists.find((list) => list.name === "clist")?.members;
+  assert.deepEqual(clist(JSON.parse(expected[last])), [
+    { name: "count", type: "int", value: null, address: FRAME + 16 },
+    { name: "head", type: "pointer", value: HEAD, address: FRAME + 20 },
+  ]);
+  assert.equal(clist(JSON.parse(expected[last - 1])), undefined, "not yet touched");
+  // From the end straight to the last, back to the first, on again, and
+  // between, each as it was in order.
+  const jumping = new LineSteps(table(), COPYING, memory, ["working"]);
+  for (const n of [last, 0, last, 300, last - 1, last])
+    assert.equal(JSON.stringify(jumping.at(n)), expected[n], `step ${n}`);
 });
 
 test("a trace that its table does not describe, or guards not told, are errors", () => {
