@@ -137,14 +137,18 @@ function geometry(label) {
 // below 0) and below it (from its bottom, bottom), as rows that do not
 // overlap; boxes, the chain's boxes by node address; changed, the keys of
 // the values the line changed (changes()). The arrows onto one node end
-// apart along its box, in order, and no arrow crosses a label but its own
-// where any arrangement below does so: the labels of a group are placed
-// one by one, each in the row nearest the chain where its box meets no
-// other label nor lies across an arrow, and its arrow crosses no label.
+// apart along its box, and no arrow crosses a label but its own where any
+// arrangement tried does so: the labels of a group are placed one by
+// one, each in the row nearest the chain where its box meets no other
+// label, lies across no arrow placed nor the line of one to come (those
+// of its function's labels not yet placed, and below, those of the
+// functions further down, which pass it), and its arrow crosses no label
+// (a function's heading, at the left of its row, is not kept clear).
 // Three orders are tried: from the rightmost node, each label reaching
 // right from its arrow (a label higher up points further left, past the
 // ones below it); from the leftmost, each reaching left; and each over
-// its arrow, in the order of the code. The first that crosses nothing in
+// its arrow, in the order of the code; each may also stand just clear of
+// an arrow or of a label of its row. The first that crosses nothing in
 // the fewest rows is taken.
 /**
  * @param {LineStep} step
@@ -208,16 +212,31 @@ function arrange(group, { direction, start, width, boxes, changed, nodeName, str
   const onto = new Map();
   for (const { value } of group) if (boxOf(value)) onto.set(value.value, (onto.get(value.value) ?? 0) + 1);
   const taken = new Map();
-  // The functions' labels below, each under its heading, in turn.
+  // The functions' labels below, each under its heading, in turn. Below,
+  // the arrows of the functions further down, which pass the labels of
+  // those above them, end leftmost on a node: a label reaching right
+  // from its own arrow leaves them clear.
   const sections = [];
   for (const item of group) {
     if (sections.length === 0 || (direction > 0 && sections.at(-1).where !== item.where))
       sections.push({ where: item.where, items: [] });
-    sections.at(-1).items.push(item);
+    sections.at(-1).items.push({ ...item, box: boxOf(item.value), end: null });
   }
-  for (const section of sections) {
+  const all = sections.flatMap(({ items }) => items);
+  for (const item of direction > 0 ? [...all].reverse() : all) {
+    if (!item.box) continue;
+    const n = (taken.get(item.value.value) ?? 0) + 1;
+    taken.set(item.value.value, n);
+    const ends = onto.get(item.value.value) ?? 1;
+    const x = item.box.x + (item.box.width * n) / (ends + 1);
+    item.end = { x, y: direction < 0 ? item.box.y : item.box.y + item.box.height };
+  }
+  for (const [s, section] of sections.entries()) {
     let base = rows;
     if (direction > 0) {
+      // Its heading, at the left of a row of its own; an arrow from a
+      // function further down may pass behind it (its text is ringed in
+      // the ground's colour).
       labels.push({
         text: `in ${section.where}:`,
         x: GAP,
@@ -230,18 +249,11 @@ function arrange(group, { direction, start, width, boxes, changed, nodeName, str
       base += 1;
       rows = base;
     }
-    const items = section.items.map((item) => {
-      const box = boxOf(item.value);
-      /** @type {{ x: number, y: number } | null} */
-      let end = null;
-      if (box) {
-        const n = (taken.get(item.value.value) ?? 0) + 1;
-        taken.set(item.value.value, n);
-        const x = box.x + (box.width * n) / ((onto.get(item.value.value) ?? 1) + 1);
-        end = { x, y: direction < 0 ? box.y : box.y + box.height };
-      }
-      return { ...item, box, end };
-    });
+    const { items } = section;
+    // The arrows of the functions further down pass every row of this one.
+    const passing = sections
+      .slice(s + 1)
+      .flatMap(({ items }) => items.flatMap(({ end }) => (end ? [end.x] : [])));
     // Those with arrows in the order tried, then those in words.
     const order = [...items.keys()].sort((a, b) => {
       const [x, y] = [items[a].end?.x, items[b].end?.x];
@@ -251,8 +263,10 @@ function arrange(group, { direction, start, width, boxes, changed, nodeName, str
     });
     /** @type {Label[]} */
     const own = [];
-    for (const i of order) {
+    for (const [k, i] of order.entries()) {
       const { key, text, value, box, end } = items[i];
+      // And those of its own function still to come may pass it too.
+      const coming = order.slice(k + 1).flatMap((j) => (items[j].end ? [items[j].end.x] : []));
       const words = box ? text : `${text} = ${shown(value, nodeName)}`;
       const size = words.length * CHARACTER + 8;
       const within = (x) => Math.min(Math.max(x, size / 2 + GAP), width - size / 2 - GAP);
@@ -260,16 +274,32 @@ function arrange(group, { direction, start, width, boxes, changed, nodeName, str
       const label = { text: words, x: 0, y: 0, width: size, changed: changed.has(key), to: end };
       // Where it may stand in a row, and where its arrow leaves it.
       /** @param {number} row */
-      const tries = (row) =>
-        end
-          ? strategy.sides.map((side) => {
-              const x = within(end.x + side * (size / 2 - INSET));
-              return { x, from: Math.min(Math.max(end.x, x - size / 2 + INSET), x + size / 2 - INSET) };
-            })
-          : wordsAt(placed, row, size, width).map((x) => ({ x, from: undefined }));
+      const tries = (row) => {
+        if (!end) return wordsAt(placed, row, size, width).map((x) => ({ x, from: undefined }));
+        // Its sides as the order prefers them, then just clear of each
+        // arrow and each label of the row, where it still reaches over
+        // its own arrow.
+        const edges = [
+          ...passing,
+          ...placed.flatMap((other) => (other.arrow ? [other.arrow.x1, other.arrow.x2] : [])),
+        ].flatMap((x) => [x + 1 + size / 2, x - 1 - size / 2]);
+        const beside = placed
+          .filter((other) => other.row === row)
+          .flatMap((other) => [other.box.right + GAP + size / 2, other.box.left - GAP - size / 2]);
+        const reaches = (x) => x - size / 2 + INSET <= end.x && end.x <= x + size / 2 - INSET;
+        const xs = [
+          ...strategy.sides.map((side) => within(end.x + side * (size / 2 - INSET))),
+          ...[...edges, ...beside].filter(reaches).map(within),
+        ];
+        return xs.map((x) => ({
+          x,
+          from: Math.min(Math.max(end.x, x - size / 2 + INSET), x + size / 2 - INSET),
+        }));
+      };
       /** @param {Label} candidate @param {number} row */
       const fits = (candidate, row) => {
         const { box: rect, arrow } = geometry(candidate);
+        if ([...passing, ...coming].some((x) => x > rect.left && x < rect.right)) return false;
         return placed.every((other) => {
           if (other.row === row && rect.left < other.box.right + GAP && rect.right + GAP > other.box.left)
             return false;
@@ -411,7 +441,7 @@ export function around(chain, step, before) {
     "style",
     {},
     `.variable text { font: 13px ui-monospace, "DejaVu Sans Mono", monospace; fill: var(--picture-text, #222); text-anchor: middle; }
-.variable.heading text { text-anchor: start; fill: var(--picture-muted, #666); }
+.variable.heading text { text-anchor: start; fill: var(--picture-muted, #666); paint-order: stroke; stroke: var(--picture-ground, #fff); stroke-width: 4px; }
 .variable.changed text { fill: var(--picture-set, #a0c); font-weight: bold; }
 .variable path { fill: none; stroke: var(--picture-cursor, #06c); stroke-width: 1.5; marker-end: url(#pointer-arrow); }
 .variable.changed path { stroke: var(--picture-set, #a0c); stroke-width: 2.5; marker-end: url(#pointer-arrow-set); }
@@ -436,7 +466,9 @@ export function around(chain, step, before) {
   chain.removeAttribute("role");
   chain.removeAttribute("aria-label");
   svg.append(chain);
-  for (const label of [...placed.above, ...placed.below]) {
+  // The headings last, over any arrow that passes them.
+  const labels = [...placed.above, ...placed.below];
+  for (const label of [...labels.filter((one) => !one.heading), ...labels.filter((one) => one.heading)]) {
     const group = element("g", {
       class: `variable${label.changed ? " changed" : ""}${label.heading ? " heading" : ""}`,
     });

@@ -128,7 +128,8 @@ test("each pointer goes over or under its node's box, its label in a row of its 
       );
     rows.set(one.y, [...row, one]);
   }
-  assert.ok(rows.size >= 4);
+  // Stacked in rows or side by side, no arrow crosses another's label.
+  assert.deepEqual(arrangementFaults(layout(crowded, boxes, { width: 600, bottom: 90 }), boxes, 600), []);
   // A pointer to a node not drawn, or none, is said in words.
   const apart = layout(adding({ current: E, node: 0 }), boxes, { width: 600, bottom: 90 });
   assert.ok(apart.above.some((one) => one.text === "working.current = a node not drawn" && one.to === null));
@@ -137,7 +138,8 @@ test("each pointer goes over or under its node's box, its label in a row of its 
 
 // The arrangement seen as drawn, worked out here apart from pointers.js:
 // each label's box about its baseline (12 above it, 4 below), and its
-// arrow from the label's edge on the chain's side to its node.
+// arrow from the label's edge on the chain's side to its node. A
+// function's heading is drawn over the arrows that pass it.
 const drawnOf = (placed) =>
   [...placed.above, ...placed.below]
     .filter((one) => !one.heading)
@@ -286,6 +288,18 @@ test("no arrow crosses a label but its own, and the arrows onto one node end apa
     [
       "each on a node of its own, and one on none",
       pointing([...LIST, ["second", "head", 1], ["second", "current", null]]),
+      4,
+      600,
+    ],
+    [
+      "a function's locals on the head and its neighbours, under a function that called it",
+      pointing(LIST, [
+        ["List::copy", "sentinel", 0],
+        ["List::copy", "node", 1],
+        ["List::add", "node", 1],
+        ["List::add", "previous", 0],
+        ["List::add", "following", 2],
+      ]),
       4,
       600,
     ],
