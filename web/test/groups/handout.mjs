@@ -86,7 +86,14 @@ const tracedLines = (page) =>
   });
 
 export default async function handout(t) {
-  const source = readFileSync(path.join(t.source, "linkedlist", "LinkedList.cpp"), "utf8").split("\n");
+  // The sources the page shows, the list's and the node's, by file name.
+  const program = t.programs.find(({ name }) => name === "linkedlist");
+  const sources = new Map(
+    [...program.sources, ...(program.nodeSources ?? [])].map((file) => [
+      file,
+      readFileSync(path.join(t.source, "linkedlist", file), "utf8").split("\n"),
+    ])
+  );
   for (const scheme of ["dark", "light"]) {
     await t.check(`handout.${scheme}`, async (faults, open) => {
       const page = await open({ program: "linkedlist", colorScheme: scheme });
@@ -114,7 +121,7 @@ export default async function handout(t) {
       for (const [i, frame] of after.entries()) {
         const place = /^(\S+) line (\d+)(?:, in (\w+))?(: )?$/.exec(frame.where);
         const expected = traced[i];
-        const text = expected?.file === "LinkedList.cpp" ? source[expected.line - 1].trim() : "";
+        const text = sources.get(expected?.file)?.[expected.line - 1]?.trim() ?? "";
         if (
           frame.title !== `Line ${i + 1} of ${traced.length}` ||
           !place ||

@@ -152,7 +152,9 @@ export default async function reader(t) {
     // the tree then holds of the panel, and what it does not.
     const FIGURE = '- figure "The list in memory"';
     const STEPS = `- group "The command's steps"`;
-    const CODE = '- region "linkedlist/LinkedList.cpp:';
+    // The last write of e 30 is made in the node's setNext, whose file the
+    // panel shows.
+    const CODE = '- region "linkedlist/Node.cpp:';
     const cases = [
       [null, "Picture", [FIGURE, '- button "Previous write"'], [STEPS, CODE]],
       ["#show-code", "Code", [CODE, '- button "Next write"'], [FIGURE, STEPS]],
