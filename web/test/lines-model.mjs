@@ -21,7 +21,7 @@ export function freshModel() {
 }
 
 // What a command changes, as [key, id] pairs, and the state after it.
-class Changes {
+export class Changes {
   state = new Map();
   out = [];
   set(key, id) {

@@ -1,12 +1,15 @@
 // The list's own code stepped line by line: on a list of three nodes, each
 // command's lines with the pointers each leaves, held against the table in
 // lines-three-nodes.txt (the commands typed, and below each, line by line,
-// what the code's pointers point to); and a copy of linkedlist whose list
-// code has a local renamed, whose steps name it so with nothing of the
-// page changed.
+// what the code's pointers point to); seeded random sessions of each
+// program, every command's steps held against a model of its code
+// (lines-model.mjs, lines-model-jobentry.mjs); and a copy of linkedlist
+// whose list code has a local renamed, whose steps name it so with nothing
+// of the page changed.
 import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { enter } from "../harness.mjs";
+import { JobDialogue } from "../lines-model-jobentry.mjs";
 import { freshModel, modelCommand, namedChanges, stepChanges } from "../lines-model.mjs";
 
 // The steps of the command just typed, as the table writes them: each step
@@ -49,13 +52,15 @@ async function pointerLines(page, file) {
   return steps;
 }
 
-// Each step of the command just typed, as the model reads it: its pointers
-// as [key, value], the program's lists' members first (LIST.MEMBER), then
-// each frame of the list's own functions (not the node's), outer first: the
-// lists it holds (FUNCTION.LIST.MEMBER), then its locals (FUNCTION.NAME).
-function pointersOfSteps(page) {
-  return page.evaluate(async () => {
-    const kept = await window.run.lineSteps(-1);
+// Each step of a command (number: its step's, -1 for the one just typed),
+// as the model reads it: its pointers as [key, value], the program's lists'
+// members first (LIST.MEMBER), then each frame of the list's own functions
+// (not the node's), outer first: the lists it holds (FUNCTION.LIST.MEMBER),
+// then its locals (FUNCTION.NAME). With the number of the step they are
+// from.
+function pointersOfSteps(page, number = -1) {
+  return page.evaluate(async (number) => {
+    const kept = await window.run.lineSteps(number);
     if (!kept) return null;
     const { lines } = kept;
     const short = (name) => name.replace(/^.*::/, "");
@@ -76,8 +81,8 @@ function pointersOfSteps(page) {
       }
       steps.push(pointers);
     }
-    return steps;
-  });
+    return { number: kept.step.number, steps };
+  }, number);
 }
 
 // Names the addresses: the nodes of the chain before the command, by
@@ -208,12 +213,12 @@ export default async function lines(t) {
           const before = [...model.chain];
           const expected = namedChanges(modelCommand(model, command, ...numbers), before, ["W", "S"]);
           await enter(page, typed);
-          const steps = await pointersOfSteps(page);
-          if (!steps) {
+          const kept = await pointersOfSteps(page);
+          if (!kept) {
             faults.push(`session ${session + 1}, ${typed}: no line steps kept`);
             break;
           }
-          const got = namedChanges(stepChanges(steps), chain, heads);
+          const got = namedChanges(stepChanges(kept.steps), chain, heads);
           const at = got.findIndex((change, i) => change !== expected[i]);
           if (at >= 0 || got.length !== expected.length) {
             const i = at >= 0 ? at : Math.min(got.length, expected.length);
@@ -222,6 +227,95 @@ export default async function lines(t) {
                 `${expected[i] ?? "(none)"}, the steps make ${got[i] ?? "(none)"} ` +
                 `(before it: ${got.slice(Math.max(0, i - 3), i).join(", ")})`
             );
+          }
+        }
+        await page.close();
+      }
+    },
+    600_000
+  );
+
+  await t.check(
+    "lines.model-of-jobentry",
+    async (faults, open) => {
+      // Seeded sessions of cases entered (a line at a time, or several
+      // answers on a line, with blank lines and priorities the dialogue asks
+      // again for), printed, and letters that name no command, on up to 20
+      // cases; after each line typed, every command it ran or finished.
+      let seed = 4051;
+      const random = (below) => {
+        seed = (seed * 1103515245 + 12345) % 2 ** 31;
+        return Math.floor((seed / 2 ** 31) * below);
+      };
+      const pick = (list) => list[random(list.length)];
+      const name = () => pick(["Ann", "Bob", "Alexandra", "Zo", "x", "Maria-Luisa"]);
+      const identifier = () => pick(["A1", "B2", "7", "id-77", "Z"]);
+      const priority = () =>
+        pick([String(random(200) - 100), `+${random(50)}`, `-${random(50)}`, "2147483647", "-2147483648"]);
+      const refused = () => pick(["abc", "99999999999", "-2147483649", "+", "-x"]);
+      // What is typed for a command, line by line.
+      const plans = [
+        () => [`e ${name()} ${identifier()} ${priority()}`],
+        () => [pick(["e", "E"]), name(), "", identifier(), refused(), priority()],
+        () => [`e ${name()}`, `${identifier()} ${refused()} ${priority()}`],
+        // A letter straight after the number is the next command.
+        () => [`e ${name()} ${identifier()} ${random(100)}${pick(["a", "x", "p"])}`],
+        () => [`E ${name()} ${identifier()} ${priority()} p`],
+        () => [pick(["p", "P"])],
+        () => ["print"],
+        () => [pick(["x", "3 ?", ""])],
+      ];
+      for (let session = 0; session < 10 && faults.length === 0; session += 1) {
+        const page = await open({ program: "jobentry" });
+        const dialogue = new JobDialogue();
+        const head = await page.evaluate(() => window.run.snapshots.at(-1).snapshot.head);
+        const addressOf = new Map([["H", head]]);
+        // Every other session long enough to reach 20 cases.
+        const length = session % 2 === 0 ? 16 : 36;
+        for (let n = 0; n < length && faults.length === 0; n += 1) {
+          const cases = dialogue.chain.length / 3;
+          const plan = cases < 19 ? pick(plans) : pick(plans.slice(5));
+          for (const line of plan()) {
+            const where = `session ${session + 1}, plan ${n + 1}, "${line}" on ${cases} cases`;
+            await enter(page, line);
+            for (const command of dialogue.type(line)) {
+              // An open command's steps are the ones in progress; where it has
+              // run none of the list's code, the last command's are there.
+              const kept = await pointersOfSteps(page, command.over ? command.number : -1);
+              if (!command.ran) {
+                if (command.over ? kept?.steps.length !== 0 : kept?.number === command.number)
+                  faults.push(`${where}: command ${command.number} should run none of the list's code`);
+                continue;
+              }
+              if (kept?.number !== command.number) {
+                faults.push(`${where}: no line steps kept for command ${command.number}`);
+                break;
+              }
+              const made = stepChanges(kept.steps);
+              const chain = command.chain.map((id) => addressOf.get(id));
+              const got = namedChanges(made, chain, [head]);
+              const expected = namedChanges(command.changes.out, command.chain, ["H"]);
+              const at = got.findIndex((change, i) => change !== expected[i]);
+              if (at >= 0 || got.length !== expected.length) {
+                const i = at >= 0 ? at : Math.min(got.length, expected.length);
+                faults.push(
+                  `${where}: in command ${command.number}, change ${i + 1} should be ` +
+                    `${expected[i] ?? "(none)"}, the steps make ${got[i] ?? "(none)"} ` +
+                    `(before it: ${got.slice(Math.max(0, i - 3), i).join(", ")})`
+                );
+                break;
+              }
+              // The nodes it made, where they are.
+              command.changes.out.forEach(([, id], i) => id !== null && addressOf.set(id, made[i][1]));
+            }
+            if (faults.length > 0) break;
+            // And the chain drawn is the model's, in its order.
+            const drawn = await page.evaluate(() =>
+              window.run.snapshots.at(-1).snapshot.nodes.map((node) => node.address)
+            );
+            const chain = dialogue.chain.map((id) => addressOf.get(id));
+            if (drawn.join() !== chain.join())
+              faults.push(`${where}: the chain should be ${chain.join(", ")}, it is ${drawn.join(", ")}`);
           }
         }
         await page.close();

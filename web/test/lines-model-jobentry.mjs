@@ -1,0 +1,211 @@
+// A model of jobentry as its code reads: the case list's functions
+// (JobEntry.cpp), each changing the pointers of the list's code in order as
+// lines-model.mjs describes them (cases.MEMBER for the program's list,
+// FUNCTION.NAME for a pointer local or parameter, print.list.MEMBER for the
+// copy that print() is handed), and the command loop of main.cpp with the
+// console's reading of a command letter, a word and a number, which decides
+// which of those functions each line typed runs. Nodes are ids: H for the
+// sentinel, n1, n2... in the order they are made.
+import { Changes } from "./lines-model.mjs";
+
+// The case list: its chain of node ids from the sentinel, and its cursor
+// (an id, H, or null for none).
+class Job {
+  chain = [];
+  made = 0;
+  current = null;
+  previous = null;
+
+  // The node that follows one in the chain (H: the first), or null.
+  following(node) {
+    return this.chain[node === "H" ? 0 : this.chain.indexOf(node) + 1] ?? null;
+  }
+
+  // The members as a command begins, as the page is told them then.
+  begin(changes) {
+    changes.set("cases.head", "H");
+    changes.set("cases.current", this.current);
+    changes.set("cases.previous", this.previous);
+  }
+
+  // add(int) and add1(char): a node from newNode(), then link(node). add2
+  // calls add1 and holds no pointer of its own.
+  add(changes, where = "add") {
+    const node = `n${(this.made += 1)}`;
+    changes.set(`${where}.node`, node);
+    this.link(changes, node);
+    changes.leave(where);
+  }
+
+  add1(changes) {
+    this.add(changes, "add1");
+  }
+
+  add2(changes) {
+    this.add1(changes);
+  }
+
+  // previous = current or the sentinel; the node goes after it; current =
+  // node.
+  link(changes, node) {
+    changes.set("link.node", node);
+    this.previous = this.current ?? "H";
+    changes.set("cases.previous", this.previous);
+    this.chain.splice(this.previous === "H" ? 0 : this.chain.indexOf(this.previous) + 1, 0, node);
+    this.current = node;
+    changes.set("cases.current", node);
+    changes.leave("link");
+  }
+
+  // print(list), list a copy of the case list: its cursor to the sentinel,
+  // then next() until it runs off the end (get() holds no pointer). The
+  // copy's previous is not read before next() sets it.
+  print(changes) {
+    const list = { current: null, previous: null };
+    changes.set("print.list.head", "H");
+    list.current = "H";
+    changes.set("print.list.current", list.current);
+    const next = () => {
+      if (list.current === null) return false;
+      list.previous = list.current;
+      changes.set("print.list.previous", list.previous);
+      list.current = this.following(list.current);
+      changes.set("print.list.current", list.current);
+      return list.current !== null && this.chain.length !== 0;
+    };
+    while (next());
+    changes.leave("print");
+  }
+}
+
+// A command as the dialogue ran it: its number among the page's steps (the
+// program's start is 1, each command letter read begins the next), the
+// chain as it began, whether it ran any of the list's code, the changes it
+// made, and whether it is over (the next command letter has been read).
+class Command {
+  changes = new Changes();
+  ran = false;
+  over = false;
+  constructor(number, chain) {
+    this.number = number;
+    this.chain = chain;
+  }
+}
+
+const isSpace = (c) => c === " " || (c >= "\t" && c <= "\r");
+const isDigit = (c) => c >= "0" && c <= "9";
+const lower = (c) => (c >= "A" && c <= "Z" ? c.toLowerCase() : c);
+
+// main.cpp's loop on the case list, fed the lines typed: each line runs
+// until the program waits for more input. Returns the commands that this
+// line ran or finished, oldest first.
+export class JobDialogue {
+  job = new Job();
+  commands = [];
+  #input = "";
+  #at = 0;
+  #loop = this.#run();
+
+  constructor() {
+    this.#loop.next(); // up to the first wait
+  }
+
+  // The ids of the case list's chain now.
+  get chain() {
+    return [...this.job.chain];
+  }
+
+  type(line) {
+    const from = Math.max(
+      0,
+      this.commands.findIndex((command) => !command.over)
+    );
+    this.#input += `${line}\n`;
+    this.#loop.next();
+    return this.commands.slice(from);
+  }
+
+  // The next character of the input, not taken; waits while there is none.
+  *#peek() {
+    while (this.#at === this.#input.length) yield;
+    return this.#input[this.#at];
+  }
+
+  *#skipSpace() {
+    let c = yield* this.#peek();
+    while (isSpace(c)) {
+      this.#at += 1;
+      c = yield* this.#peek();
+    }
+    return c;
+  }
+
+  *#readCommand() {
+    const c = yield* this.#skipSpace();
+    this.#at += 1;
+    return c;
+  }
+
+  // A word: its first character is what the list is given.
+  *#readWord() {
+    const first = yield* this.#skipSpace();
+    for (let c = first; !isSpace(c); c = yield* this.#peek()) this.#at += 1;
+    return first;
+  }
+
+  // A whole number of 32 bits, with an optional sign; anything else up to
+  // the next space is passed over and the prompt comes again.
+  *#readNumber() {
+    for (;;) {
+      let c = yield* this.#skipSpace();
+      const negative = c === "-";
+      if (c === "-" || c === "+") {
+        this.#at += 1;
+        c = yield* this.#peek();
+      }
+      if (isDigit(c)) {
+        const limit = negative ? 2147483648 : 2147483647;
+        let value = 0;
+        while (isDigit(c)) {
+          this.#at += 1;
+          if (value <= limit) value = value * 10 + Number(c);
+          c = yield* this.#peek();
+        }
+        if (value <= limit) return negative ? -value : value;
+      }
+      while (!isSpace(c)) {
+        this.#at += 1;
+        c = yield* this.#peek();
+      }
+    }
+  }
+
+  // Runs one of the list's functions in the command in progress.
+  #list(run) {
+    const command = this.commands.at(-1);
+    if (!command.ran) this.job.begin(command.changes);
+    command.ran = true;
+    run(command.changes);
+  }
+
+  *#run() {
+    for (;;) {
+      const last = this.commands.at(-1);
+      if (last) last.over = true;
+      this.commands.push(new Command(this.commands.length + 2, this.chain));
+      const c = lower(yield* this.#readCommand());
+      if (c === "e") {
+        yield* this.#readWord();
+        this.#list((changes) => this.job.add1(changes));
+        yield* this.#readWord();
+        this.#list((changes) => this.job.add2(changes));
+        yield* this.#readNumber();
+        this.#list((changes) => this.job.add(changes));
+      } else if (c === "p") {
+        this.#list((changes) => this.job.print(changes));
+      } else if (c === "q") {
+        throw new Error("the model does not quit");
+      }
+    }
+  }
+}
