@@ -180,7 +180,7 @@ export default async function lines(t) {
         seed = (seed * 1103515245 + 12345) % 2 ** 31;
         return Math.floor((seed / 2 ** 31) * below);
       };
-      for (let session = 0; session < 6 && faults.length === 0; session += 1) {
+      for (let session = 0; session < 10 && faults.length === 0; session += 1) {
         const page = await open({ program: "linkedlist" });
         const model = freshModel();
         for (let n = 0; n < 16 && faults.length === 0; n += 1) {
