@@ -8,31 +8,62 @@
 // sentinel, n1, n2... in the order they are made.
 import { Changes } from "./lines-model.mjs";
 
+// The lines of JobEntry.cpp (its text) that the model's changes are made
+// on: each function's first line, where its parameters are stored and
+// where a command that begins with it shows the members, and each line
+// that changes a pointer, found by its text after the line that defines
+// its function.
+export function jobLines(text) {
+  const lines = text.split("\n");
+  const find = (name, what = `Job::${name}(`) => {
+    const from = lines.findIndex((line) => line.includes(`Job::${name}(`));
+    const at = lines.findIndex((line, i) => i >= from && line.includes(what));
+    if (from < 0 || at < 0) throw new Error(`JobEntry.cpp holds no "${what}" in ${name}`);
+    return at + 1;
+  };
+  return {
+    add: find("add"),
+    add1: find("add1"),
+    print: find("print"),
+    link: find("link"),
+    node: { add: find("add", "Node* node = newNode();"), add1: find("add1", "Node* node = newNode();") },
+    previous: find("link", "previous = current != nullptr ? current : head;"),
+    current: find("link", "current = node;"),
+    start: find("print", "list.current = list.head;"),
+    behind: find("next", "previous = current;"),
+    on: find("next", "current = current->getNext();"),
+  };
+}
+
 // The case list: its chain of node ids from the sentinel, and its cursor
-// (an id, H, or null for none).
+// (an id, H, or null for none); lines: jobLines().
 class Job {
   chain = [];
   made = 0;
   current = null;
   previous = null;
+  constructor(lines) {
+    this.lines = lines;
+  }
 
   // The node that follows one in the chain (H: the first), or null.
   following(node) {
     return this.chain[node === "H" ? 0 : this.chain.indexOf(node) + 1] ?? null;
   }
 
-  // The members as a command begins, as the page is told them then.
-  begin(changes) {
-    changes.set("cases.head", "H");
-    changes.set("cases.current", this.current);
-    changes.set("cases.previous", this.previous);
+  // The members as a command begins, as the page is told them then: with
+  // the first line of the first function it runs.
+  begin(changes, line) {
+    changes.set("cases.head", "H", line);
+    changes.set("cases.current", this.current, line);
+    changes.set("cases.previous", this.previous, line);
   }
 
   // add(int) and add1(char): a node from newNode(), then link(node). add2
   // calls add1 and holds no pointer of its own.
   add(changes, where = "add") {
     const node = `n${(this.made += 1)}`;
-    changes.set(`${where}.node`, node);
+    changes.set(`${where}.node`, node, this.lines.node[where]);
     this.link(changes, node);
     changes.leave(where);
   }
@@ -48,12 +79,13 @@ class Job {
   // previous = current or the sentinel; the node goes after it; current =
   // node.
   link(changes, node) {
-    changes.set("link.node", node);
+    const { lines } = this;
+    changes.set("link.node", node, lines.link);
     this.previous = this.current ?? "H";
-    changes.set("cases.previous", this.previous);
+    changes.set("cases.previous", this.previous, lines.previous);
     this.chain.splice(this.previous === "H" ? 0 : this.chain.indexOf(this.previous) + 1, 0, node);
     this.current = node;
-    changes.set("cases.current", node);
+    changes.set("cases.current", node, lines.current);
     changes.leave("link");
   }
 
@@ -61,16 +93,17 @@ class Job {
   // then next() until it runs off the end (get() holds no pointer). The
   // copy's previous is not read before next() sets it.
   print(changes) {
+    const { lines } = this;
     const list = { current: null, previous: null };
-    changes.set("print.list.head", "H");
+    changes.set("print.list.head", "H", lines.start);
     list.current = "H";
-    changes.set("print.list.current", list.current);
+    changes.set("print.list.current", list.current, lines.start);
     const next = () => {
       if (list.current === null) return false;
       list.previous = list.current;
-      changes.set("print.list.previous", list.previous);
+      changes.set("print.list.previous", list.previous, lines.behind);
       list.current = this.following(list.current);
-      changes.set("print.list.current", list.current);
+      changes.set("print.list.current", list.current, lines.on);
       return list.current !== null && this.chain.length !== 0;
     };
     while (next());
@@ -100,13 +133,14 @@ const lower = (c) => (c >= "A" && c <= "Z" ? c.toLowerCase() : c);
 // until the program waits for more input. Returns the commands that this
 // line ran or finished, oldest first.
 export class JobDialogue {
-  job = new Job();
   commands = [];
   #input = "";
   #at = 0;
   #loop = this.#run();
 
-  constructor() {
+  // lines: jobLines().
+  constructor(lines) {
+    this.job = new Job(lines);
     this.#loop.next(); // up to the first wait
   }
 
@@ -180,12 +214,13 @@ export class JobDialogue {
     }
   }
 
-  // Runs one of the list's functions in the command in progress.
-  #list(run) {
+  // Runs one of the list's functions (its name) in the command in
+  // progress.
+  #list(name) {
     const command = this.commands.at(-1);
-    if (!command.ran) this.job.begin(command.changes);
+    if (!command.ran) this.job.begin(command.changes, this.job.lines[name]);
     command.ran = true;
-    run(command.changes);
+    this.job[name](command.changes);
   }
 
   *#run() {
@@ -196,13 +231,13 @@ export class JobDialogue {
       const c = lower(yield* this.#readCommand());
       if (c === "e") {
         yield* this.#readWord();
-        this.#list((changes) => this.job.add1(changes));
+        this.#list("add1");
         yield* this.#readWord();
-        this.#list((changes) => this.job.add2(changes));
+        this.#list("add2");
         yield* this.#readNumber();
-        this.#list((changes) => this.job.add(changes));
+        this.#list("add");
       } else if (c === "p") {
-        this.#list((changes) => this.job.print(changes));
+        this.#list("print");
       } else if (c === "q") {
         throw new Error("the model does not quit");
       }

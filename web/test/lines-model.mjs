@@ -20,14 +20,15 @@ export function freshModel() {
   };
 }
 
-// What a command changes, as [key, id] pairs, and the state after it.
+// What a command changes, as [key, id] pairs (with the line that makes
+// the change, where it is given), and the state after it.
 export class Changes {
   state = new Map();
   out = [];
-  set(key, id) {
+  set(key, id, line) {
     if (this.state.get(key) === id) return;
     this.state.set(key, id);
-    this.out.push([key, id]);
+    this.out.push(line === undefined ? [key, id] : [key, id, line]);
   }
   // A function returns: its keys go.
   leave(prefix) {
@@ -175,15 +176,17 @@ export function modelCommand(model, command, ...numbers) {
 
 // The same changes as the page's line steps make them: steps is, for each
 // step, its pointers as [key, address] in the order the step lists them
-// (null: not yet seen).
-export function stepChanges(steps) {
+// (null: not yet seen); lines, where given, the line of each step, which
+// goes with each change it makes.
+export function stepChanges(steps, lines) {
   let before = new Map();
   const out = [];
-  for (const pointers of steps) {
+  steps.forEach((pointers, i) => {
     const now = new Map(pointers.filter(([, value]) => value !== null));
-    for (const [key, value] of now) if (before.get(key) !== value) out.push([key, value]);
+    for (const [key, value] of now)
+      if (before.get(key) !== value) out.push(lines ? [key, value, lines[i]] : [key, value]);
     before = now;
-  }
+  });
   return out;
 }
 
@@ -198,8 +201,8 @@ export function namedChanges(changes, chain, sentinels) {
   sentinels.forEach((sentinel, i) => names.set(sentinel, i === 0 ? "head" : "head 2"));
   chain.forEach((node, i) => names.set(node, String(i + 1)));
   let made = 0;
-  return changes.map(([key, value]) => {
+  return changes.map(([key, value, line]) => {
     if (!names.has(value)) names.set(value, `new ${(made += 1)}`);
-    return `${key}=${names.get(value)}`;
+    return `${key}=${names.get(value)}${line === undefined ? "" : ` on line ${line}`}`;
   });
 }

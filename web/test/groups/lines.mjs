@@ -9,7 +9,7 @@
 import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { enter } from "../harness.mjs";
-import { JobDialogue } from "../lines-model-jobentry.mjs";
+import { JobDialogue, jobLines } from "../lines-model-jobentry.mjs";
 import { freshModel, modelCommand, namedChanges, stepChanges } from "../lines-model.mjs";
 
 // The steps of the command just typed, as the table writes them: each step
@@ -57,7 +57,7 @@ async function pointerLines(page, file) {
 // members first (LIST.MEMBER), then each frame of the list's own functions
 // (not the node's), outer first: the lists it holds (FUNCTION.LIST.MEMBER),
 // then its locals (FUNCTION.NAME). With the number of the step they are
-// from.
+// from, and each step's file and line.
 function pointersOfSteps(page, number = -1) {
   return page.evaluate(async (number) => {
     const kept = await window.run.lineSteps(number);
@@ -65,8 +65,10 @@ function pointersOfSteps(page, number = -1) {
     const { lines } = kept;
     const short = (name) => name.replace(/^.*::/, "");
     const steps = [];
+    const where = [];
     for (let n = 0; n < lines.count; n += 1) {
       const step = lines.at(n);
+      where.push([step.file, step.line]);
       const pointers = [];
       const of = (prefix, list) => {
         for (const m of list.members)
@@ -81,7 +83,7 @@ function pointersOfSteps(page, number = -1) {
       }
       steps.push(pointers);
     }
-    return { number: kept.step.number, steps };
+    return { number: kept.step.number, steps, where };
   }, number);
 }
 
@@ -109,6 +111,7 @@ function named(steps, chain, heads) {
 }
 
 const TABLE = "web/test/lines-three-nodes.txt";
+const JOB_FILE = "jobentry/JobEntry.cpp";
 const BUILT_LIST = ["e 10", "e 20", "e 30"];
 
 // The table: for each program ("= PROGRAM: what makes its three nodes"),
@@ -146,7 +149,7 @@ export default async function lines(t) {
           };
         });
         for (const line of typed) await enter(page, line);
-        const file = program.name === "linkedlist" ? "linkedlist/LinkedList.cpp" : "jobentry/JobEntry.cpp";
+        const file = program.name === "linkedlist" ? "linkedlist/LinkedList.cpp" : JOB_FILE;
         const steps = await pointerLines(page, file);
         if (!steps) {
           faults.push(`${typed.join(" | ")}: no line steps kept`);
@@ -242,6 +245,7 @@ export default async function lines(t) {
       // answers on a line, with blank lines and priorities the dialogue asks
       // again for), printed, and letters that name no command, on up to 20
       // cases; after each line typed, every command it ran or finished.
+      const code = jobLines(readFileSync(path.join(t.source, JOB_FILE), "utf8"));
       let seed = 4051;
       const random = (below) => {
         seed = (seed * 1103515245 + 12345) % 2 ** 31;
@@ -267,7 +271,7 @@ export default async function lines(t) {
       ];
       for (let session = 0; session < 10 && faults.length === 0; session += 1) {
         const page = await open({ program: "jobentry" });
-        const dialogue = new JobDialogue();
+        const dialogue = new JobDialogue(code);
         const head = await page.evaluate(() => window.run.snapshots.at(-1).snapshot.head);
         const addressOf = new Map([["H", head]]);
         // Every other session long enough to reach 20 cases.
@@ -291,7 +295,9 @@ export default async function lines(t) {
                 faults.push(`${where}: no line steps kept for command ${command.number}`);
                 break;
               }
-              const made = stepChanges(kept.steps);
+              // Each change with the line of JobEntry.cpp it is made on.
+              const on = kept.where.map(([file, line]) => (file === JOB_FILE ? line : `${file}:${line}`));
+              const made = stepChanges(kept.steps, on);
               const chain = command.chain.map((id) => addressOf.get(id));
               const got = namedChanges(made, chain, [head]);
               const expected = namedChanges(command.changes.out, command.chain, ["H"]);
