@@ -6,7 +6,7 @@
 // console's reading of a command letter, a word and a number, which decides
 // which of those functions each line typed runs. Nodes are ids: H for the
 // sentinel, n1, n2... in the order they are made.
-import { Changes } from "./lines-model.mjs";
+import { Changes, linesIn } from "./lines-model.mjs";
 
 // The lines of JobEntry.cpp (its text) that the model's changes are made
 // on: each function's first line, where its parameters are stored and
@@ -14,13 +14,7 @@ import { Changes } from "./lines-model.mjs";
 // that changes a pointer, found by its text after the line that defines
 // its function.
 export function jobLines(text) {
-  const lines = text.split("\n");
-  const find = (name, what = `Job::${name}(`) => {
-    const from = lines.findIndex((line) => line.includes(`Job::${name}(`));
-    const at = lines.findIndex((line, i) => i >= from && line.includes(what));
-    if (from < 0 || at < 0) throw new Error(`JobEntry.cpp holds no "${what}" in ${name}`);
-    return at + 1;
-  };
+  const find = linesIn(text, "Job");
   return {
     add: find("add"),
     add1: find("add1"),

@@ -10,7 +10,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { enter } from "../harness.mjs";
 import { JobDialogue, jobLines } from "../lines-model-jobentry.mjs";
-import { freshModel, modelCommand, namedChanges, stepChanges } from "../lines-model.mjs";
+import { freshModel, listLines, modelCommand, namedChanges, stepChanges } from "../lines-model.mjs";
 
 // The steps of the command just typed, as the table writes them: each step
 // in the list's own file (the node's methods left out), its function and
@@ -111,7 +111,12 @@ function named(steps, chain, heads) {
 }
 
 const TABLE = "web/test/lines-three-nodes.txt";
+const LIST_FILE = "linkedlist/LinkedList.cpp";
 const JOB_FILE = "jobentry/JobEntry.cpp";
+
+// Each step's line as the models name it: a line of the list's file (file)
+// by its number, any other as FILE:LINE.
+const linesOf = (where, file) => where.map(([at, line]) => (at === file ? line : `${at}:${line}`));
 const BUILT_LIST = ["e 10", "e 20", "e 30"];
 
 // The table: for each program ("= PROGRAM: what makes its three nodes"),
@@ -149,7 +154,7 @@ export default async function lines(t) {
           };
         });
         for (const line of typed) await enter(page, line);
-        const file = program.name === "linkedlist" ? "linkedlist/LinkedList.cpp" : JOB_FILE;
+        const file = program.name === "linkedlist" ? LIST_FILE : JOB_FILE;
         const steps = await pointerLines(page, file);
         if (!steps) {
           faults.push(`${typed.join(" | ")}: no line steps kept`);
@@ -178,6 +183,8 @@ export default async function lines(t) {
     "lines.model-of-each-command",
     async (faults, open) => {
       // Seeded sessions of random commands on lists of up to 20 nodes.
+      const source = (file) => readFileSync(path.join(t.source, file), "utf8");
+      const code = listLines(source(LIST_FILE), source("linkedlist/LinkedList.h"));
       let seed = 2027;
       const random = (below) => {
         seed = (seed * 1103515245 + 12345) % 2 ** 31;
@@ -185,7 +192,7 @@ export default async function lines(t) {
       };
       for (let session = 0; session < 10 && faults.length === 0; session += 1) {
         const page = await open({ program: "linkedlist" });
-        const model = freshModel();
+        const model = freshModel(code);
         for (let n = 0; n < 16 && faults.length === 0; n += 1) {
           const size = model.chain.length;
           const some = () =>
@@ -221,7 +228,7 @@ export default async function lines(t) {
             faults.push(`session ${session + 1}, ${typed}: no line steps kept`);
             break;
           }
-          const got = namedChanges(stepChanges(kept.steps), chain, heads);
+          const got = namedChanges(stepChanges(kept.steps, linesOf(kept.where, LIST_FILE)), chain, heads);
           const at = got.findIndex((change, i) => change !== expected[i]);
           if (at >= 0 || got.length !== expected.length) {
             const i = at >= 0 ? at : Math.min(got.length, expected.length);
@@ -295,9 +302,7 @@ export default async function lines(t) {
                 faults.push(`${where}: no line steps kept for command ${command.number}`);
                 break;
               }
-              // Each change with the line of JobEntry.cpp it is made on.
-              const on = kept.where.map(([file, line]) => (file === JOB_FILE ? line : `${file}:${line}`));
-              const made = stepChanges(kept.steps, on);
+              const made = stepChanges(kept.steps, linesOf(kept.where, JOB_FILE));
               const chain = command.chain.map((id) => addressOf.get(id));
               const got = namedChanges(made, chain, [head]);
               const expected = namedChanges(command.changes.out, command.chain, ["H"]);
