@@ -264,18 +264,18 @@ export default async function lines(t) {
       const priority = () =>
         pick([String(random(200) - 100), `+${random(50)}`, `-${random(50)}`, "2147483647", "-2147483648"]);
       const refused = () => pick(["abc", "99999999999", "-2147483649", "+", "-x"]);
-      // What is typed for a command, line by line.
-      const plans = [
+      // What is typed for a command, line by line: each of these enters one
+      // case,
+      const entering = [
         () => [`e ${name()} ${identifier()} ${priority()}`],
         () => [pick(["e", "E"]), name(), "", identifier(), refused(), priority()],
         () => [`e ${name()}`, `${identifier()} ${refused()} ${priority()}`],
         // A letter straight after the number is the next command.
         () => [`e ${name()} ${identifier()} ${random(100)}${pick(["a", "x", "p"])}`],
         () => [`E ${name()} ${identifier()} ${priority()} p`],
-        () => [pick(["p", "P"])],
-        () => ["print"],
-        () => [pick(["x", "3 ?", ""])],
       ];
+      // and these none.
+      const others = [() => [pick(["p", "P"])], () => ["print"], () => [pick(["x", "3 ?", ""])]];
       for (let session = 0; session < 10 && faults.length === 0; session += 1) {
         const page = await open({ program: "jobentry" });
         const dialogue = new JobDialogue(code);
@@ -285,7 +285,7 @@ export default async function lines(t) {
         const length = session % 2 === 0 ? 16 : 36;
         for (let n = 0; n < length && faults.length === 0; n += 1) {
           const cases = dialogue.chain.length / 3;
-          const plan = cases < 19 ? pick(plans) : pick(plans.slice(5));
+          const plan = pick(cases < 20 ? [...entering, ...others] : others);
           for (const line of plan()) {
             const where = `session ${session + 1}, plan ${n + 1}, "${line}" on ${cases} cases`;
             await enter(page, line);
