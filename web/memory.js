@@ -12,7 +12,7 @@
 // program reads a command; traceLines(events, count) with the events of
 // the list's own code (readEvents hands them to the history's line log). The snapshot: snapshot(), exported, fills a
 // buffer of the module's with the working list as it stands (readSnapshot).
-import { CALLS, EXPORTS, LAYOUT, TABLE, WRITE } from "./contract.js";
+import { CALLS, EXPORTS, HEAP_START, LAYOUT, TABLE, WRITE } from "./contract.js";
 /** @import { History } from "./history.js" */
 /** @import { Module, Snapshot } from "./types.js" */
 
@@ -110,6 +110,18 @@ export function readSnapshot(module) {
     characters: header.characters === 1,
     nodes,
   };
+}
+
+// Before anything of the program runs: its free store moved to where the
+// contract has every module's begin, so that each build of a program, with
+// the same input, puts each node at the same address. A module whose own
+// data reach past that place fails, as it must not run with its nodes
+// elsewhere; one without the function fails its contract (contractFaults).
+/** @param {Module} module */
+export function settleHeap(module) {
+  if (typeof module._settleHeap !== "function") return;
+  if (module._settleHeap() === 0)
+    throw new Error(`its data reach past byte ${HEAP_START}, where every module's free store is to begin`);
 }
 
 // A module that was not built for the page's contract: the page does not

@@ -11,7 +11,7 @@
 
 import { CommandLines } from "./commandlines.js";
 import { History } from "./history.js";
-import { ContractError, contractFaults, readEvents, readNotes, readSnapshot } from "./memory.js";
+import { ContractError, contractFaults, readEvents, readNotes, readSnapshot, settleHeap } from "./memory.js";
 /** @import { Module, ModuleFactory, ModuleHooks, RecordedWrite, RunRecord, Step } from "./types.js" */
 
 export class Run {
@@ -110,6 +110,18 @@ export class Run {
         readEvents(/** @type {Module} */ (this.#module), events, count, this.history),
       traceCommand: (taken, after, head, second) =>
         this.history.command(taken >>> 0, after, head >>> 0, second >>> 0),
+      // Before the program's start allocates anything: its free store
+      // where every build's begins; a throw keeps its main from running.
+      preRun: [
+        () => {
+          try {
+            settleHeap(/** @type {Module} */ (this.#module));
+          } catch (error) {
+            this.#fail(error);
+            throw error;
+          }
+        },
+      ],
       // Before the program starts: a module not built for the page's
       // contract fails the run, and the throw keeps its main from running.
       onRuntimeInitialized: () => {

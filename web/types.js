@@ -248,6 +248,7 @@
  * @property {(site: number) => void} traceSite
  * @property {(taken: number, after: number, head: number, second: number) => void} traceCommand
  * @property {(events: number, count: number) => void} traceLines
+ * @property {(() => void)[]} preRun
  * @property {() => void} onRuntimeInitialized
  * @property {(imports: WebAssembly.Imports, receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void) => object} instantiateWasm
  */

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include <unistd.h>
+
 #include "ConsoleWatching.h"
 #include "Contract.h"
 #include "Follows.h"
@@ -210,6 +212,20 @@ void watched::watch(const Nodes& given, const List& list, const List& other) {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* contract() { return terms.data(); }
+
+// The page calls this before the program's start (its static constructors
+// included) has allocated anything. Each build of a program has data of
+// its own size, so each would begin its free store elsewhere; from the
+// contract's address on, the same allocations land at the same addresses
+// in every build, which is what lets the page hold one build's trace
+// against another's memory. The stack comes first in memory (the link's
+// --stack-first), at the same place in every build.
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t settleHeap() {
+    const auto start = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (start > agreed::heapStart) return 0;
+    sbrk(static_cast<std::intptr_t>(agreed::heapStart - start));
+    return static_cast<std::uint32_t>(start);
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE void traceFlush() {
     flush();

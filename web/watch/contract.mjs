@@ -62,6 +62,9 @@ const events = byNumber(contract.events);
 const calls = parameters(contract.calls);
 const exported = parameters(contract.exports);
 named("the function", [...Object.keys(calls), ...Object.keys(exported)]);
+const heapStart = contract.heap?.start;
+if (!Number.isInteger(heapStart) || heapStart <= 0 || heapStart % 16 !== 0)
+  fail("heap.start must be a whole number of bytes above 0, a multiple of 16");
 
 // What both sides must agree on (not the words about it), and its checksum:
 // the first four bytes of its SHA-256.
@@ -71,6 +74,7 @@ const terms = {
   layouts: layouts.map(({ name, fields }) => [name, fields.map((f) => [f.name, f.type])]),
   calls,
   exports: exported,
+  heap: heapStart,
 };
 const checksum = createHash("sha256").update(JSON.stringify(terms)).digest().readUInt32BE(0);
 const hex = `0x${checksum.toString(16).padStart(8, "0")}`;
@@ -102,6 +106,9 @@ namespace agreed {
 
 // The checksum of the contract, which contract() gives the page.
 inline constexpr std::uint32_t checksum = ${hex}U;
+
+// Where the free store begins in every module built for this contract.
+inline constexpr std::uint32_t heapStart = ${heapStart}U;
 
 // What a write to a node did.
 enum class Write : std::int32_t {
@@ -162,6 +169,9 @@ const script = `// ${made}
 
 // The checksum of the contract, as the module's contract() gives it.
 export const CHECKSUM = ${hex};
+
+// Where the free store begins in every module built for this contract.
+export const HEAP_START = ${heapStart};
 
 // What a write to a node did, by number.
 export const WRITE = frozen(${json(writes)});
