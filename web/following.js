@@ -30,7 +30,12 @@ export class Following {
     this.#guess = guess;
     this.#shown = shown;
     guess.reset();
-    picture.follow(run.history, sources, (step) => run.lines.of(step));
+    picture.follow(
+      run.history,
+      sources,
+      (step) => run.lines.of(step),
+      (step) => run.lines.why(step)
+    );
   }
 
   draw() {

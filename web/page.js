@@ -103,6 +103,12 @@ async function begin() {
     held: () => guess?.open ?? false,
     focus: refocus,
   });
+  /** @type {() => void} */
+  let waited = () => {};
+  const firstWait = new Promise((resolve) => {
+    waited = () => resolve(undefined);
+  });
+  /** @type {Awaited<ReturnType<typeof programCode>> & { shadow?: () => Promise<import("./shadowing.js").Shadow | null> }} */
   let code;
   try {
     code = await programCode(boot);
@@ -126,6 +132,32 @@ async function begin() {
     }
   );
 
+  // With ?shadow in the address, the line trace of each command comes from
+  // a second run of the program's module in a worker (shadowing.js),
+  // started once the first menu is up, instead of from the run itself.
+  // ?shadow=NAME runs the module NAME (a test's copy) as the shadow.
+  const shadowed = new URLSearchParams(location.search).get("shadow");
+  if (shadowed !== null) {
+    const own = shadowed === "" || shadowed === program;
+    const name = own ? program : shadowed;
+    const factory = new URL(`./${name}.js`, location.href).href;
+    const module = own ? code.module : null;
+    code = {
+      ...code,
+      shadow: () =>
+        firstWait
+          .then(() => import("./shadowing.js"))
+          .then(async ({ Shadow }) => {
+            const compiled = module ?? (await WebAssembly.compileStreaming(fetch(`./${name}.wasm`)));
+            return new Shadow(factory, compiled);
+          })
+          .catch((error) => {
+            console.warn(`the shadow run could not start: ${error.message}`);
+            return null;
+          }),
+    };
+  }
+
   let running = false; // whether a run has started: until then there is nothing to copy or save
   const on = {
     started() {
@@ -137,6 +169,7 @@ async function begin() {
       frame.status("running");
     },
     waiting() {
+      waited();
       replay.waiting();
       frame.status("waiting");
       keepForOffline(window);

@@ -120,14 +120,16 @@ export class Picture {
   }
 
   // Watches a new run: its history, the sources of its list, and
-  // lineSteps(step), the line steps of a step (lines.js), or null.
+  // lineSteps(step), the line steps of a step (lines.js), or null, and
+  // why(step), why there are none, where it is known.
   /**
    * @param {History} history
    * @param {Sources} sources
    * @param {(step: Step) => Promise<import("./lines.js").LineSteps | null>} [lineSteps]
+   * @param {(step: Step) => string} [why]
    */
-  follow(history, sources, lineSteps = async () => null) {
-    this.#lines.follow(lineSteps);
+  follow(history, sources, lineSteps = async () => null, why = undefined) {
+    this.#lines.follow(lineSteps, why);
     this.#controls.overtake();
     this.#history = history;
     this.#steps = [];

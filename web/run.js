@@ -12,6 +12,7 @@
 import { CommandLines } from "./commandlines.js";
 import { History } from "./history.js";
 import { ContractError, contractFaults, readEvents, readNotes, readSnapshot, settleHeap } from "./memory.js";
+/** @import { Shadow } from "./shadowing.js" */
 /** @import { Module, ModuleFactory, ModuleHooks, RecordedWrite, RunRecord, Step } from "./types.js" */
 
 export class Run {
@@ -29,6 +30,10 @@ export class Run {
   #on;
   #ready;
   #siteOf;
+  /** @type {Shadow | null} */
+  #shadow = null;
+  /** @type {((shadow: Shadow) => void)[] | null} */
+  #unshadowed = null; // what the shadow is to be told once it is here
   over = false;
   /** @type {Step | null} */
   inProgress = null; // the command the program waits in the middle of, as far as it has gone
@@ -44,22 +49,35 @@ export class Run {
   // calls go once the terminal has drawn what the program wrote; siteOf
   // finds where in the program's source a call stack was. on: the page's
   // part: output(bytes, error), started(), waiting(), ended(status),
-  // failed(error).
+  // failed(error). shadow: the shadow run (shadowing.js) that follows this
+  // one for its line trace, if any, as it comes (null: none comes): it is
+  // handed what this run is handed, and told each snapshot, from the start.
   /**
    * @param {{
    *   program: string, lists: string[], factory: ModuleFactory, code: WebAssembly.Module, ready: (go: () => void) => void,
-   *   siteOf: (stack: number[]) => RecordedWrite["site"], on: {
+   *   siteOf: (stack: number[]) => RecordedWrite["site"], shadow?: Promise<Shadow | null> | null, on: {
    *     output(bytes: Uint8Array, error: boolean): void, started(): void, waiting(): void,
    *     ended(status: number): void, failed(error: Error): void,
    *   },
    * }} given
    */
-  constructor({ program, lists, factory, code, ready, siteOf, on }) {
+  constructor({ program, lists, factory, code, ready, siteOf, shadow = null, on }) {
     this.#on = on;
+    if (shadow) {
+      this.#unshadowed = [];
+      shadow.then((made) => {
+        const told = this.#unshadowed ?? [];
+        this.#unshadowed = null;
+        if (!made) return;
+        if (this.#module === null) return made.dispose(); // let go meanwhile
+        this.#shadow = made;
+        for (const tell of told) tell(made);
+      });
+    }
     this.#ready = ready;
     this.#siteOf = siteOf;
     this.history = new History((from, to) => this.#label(from, to));
-    this.lines = new CommandLines(program, this.history, lists);
+    this.lines = new CommandLines(program, this.history, lists, undefined, shadow);
     this.record = {
       program,
       output: [],
@@ -76,6 +94,20 @@ export class Run {
           now ?? (number < 0 ? steps.at(number) : steps.find((kept) => kept.number === number)) ?? null;
         const lines = step && (await this.lines.of(step));
         return step && lines ? { step, lines } : null;
+      },
+      shadowed: async (number) => {
+        const { steps } = this.history;
+        const step = number < 0 ? steps.at(number) : steps.find((kept) => kept.number === number);
+        const made = await shadow;
+        if (!step || !made) return null;
+        const answer = await made.lines(step);
+        const own = this.history.lines;
+        return {
+          shadow: typeof answer === "string" ? answer : Array.from(answer.words),
+          differs: typeof answer !== "string" && answer.differs,
+          number: step.number,
+          live: step.linesFrom < own.first ? null : Array.from(own.slice(step.linesFrom, step.linesTo)),
+        };
       },
       word: (address) => this.#module?.HEAPU32[address >>> 2] ?? 0,
       lineEvents: () => {
@@ -177,12 +209,21 @@ export class Run {
 
   // Lets the run go, over or not: a new one takes its place.
   dispose() {
+    this.#shadow?.dispose();
+    this.#unshadowed = null;
     if (!this.over) {
       this.over = true;
       this.#reader = null;
       this.#queue = [];
     }
     this.#module = null;
+  }
+
+  // Tells the shadow, now or once it is here.
+  /** @param {(shadow: Shadow) => void} tell */
+  #tell(tell) {
+    if (this.#shadow) tell(this.#shadow);
+    else this.#unshadowed?.push(tell);
   }
 
   #fail(error) {
@@ -207,6 +248,7 @@ export class Run {
     this.#reader = null;
     this.record.waiting = false;
     if (queue[this.#first] === null) {
+      this.#tell((shadow) => shadow.hand(null));
       reader.resolve(new Uint8Array(0));
       return;
     }
@@ -227,6 +269,7 @@ export class Run {
     const given = bytes.subarray(0, size);
     this.#input.push({ at: this.#handed, bytes: given });
     this.#handed += size;
+    this.#tell((shadow) => shadow.hand(given));
     reader.resolve(given);
   }
 
@@ -243,6 +286,8 @@ export class Run {
     const unchanged = history.traced && last?.end === history.end;
     const snapshot = unchanged ? last.snapshot : readSnapshot(module);
     history.looked(snapshot);
+    const at = this.#handed;
+    this.#tell((shadow) => shadow.looked(at, snapshot));
     this.record.snapshots = [...this.record.snapshots.slice(-1), { end: history.end, snapshot }];
     this.inProgress = history.inProgress(this.#handed, snapshot.count - snapshot.cursor);
     if (!history.traced || unchanged) return;

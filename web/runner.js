@@ -29,11 +29,13 @@ export class Runner {
   // source lines; later: the picture's code (loader.js), which what is
   // handed to the program waits for. on: the rest of the page's part:
   // started(), waiting(), ended(status), failed(error).
+  // code.shadow(), where given, starts the shadow run that gives this
+  // run's line trace (shadowing.js), once it can.
   /**
-   * @param {{ program: string, lists?: string[], factory: ModuleFactory, module: WebAssembly.Module }} code
+   * @param {{ program: string, lists?: string[], factory: ModuleFactory, module: WebAssembly.Module, shadow?: () => Promise<import("./shadowing.js").Shadow | null> }} code
    * @param {{ screen: any, log: any, sources: any, later: any, on: any }} page
    */
-  constructor({ program, lists = [], factory, module }, { screen, log, sources, later, on }) {
+  constructor({ program, lists = [], factory, module, shadow }, { screen, log, sources, later, on }) {
     log.clear();
     const run = new Run({
       program,
@@ -42,6 +44,7 @@ export class Runner {
       code: module,
       ready: (go) => screen.whenBelow(BACKLOG, () => later.after(go)),
       siteOf: (stack) => sources.siteOf(stack),
+      shadow: shadow ? shadow() : null,
       on: {
         output: (bytes) => {
           log.output(bytes);

@@ -13,10 +13,18 @@ export class StepLines {
   /** @type {WeakMap<Step, { to: number, made: Promise<unknown> }>} */
   #making = new WeakMap(); // those being made
 
-  // A new run: lineSteps(step) makes the line steps of its steps, or null.
-  /** @param {(step: Step) => Promise<LineSteps | null>} lineSteps */
-  follow(lineSteps) {
+  /** @type {(step: Step) => string} */
+  #why = () => "";
+
+  // A new run: lineSteps(step) makes the line steps of its steps, or null;
+  // why(step), where it made none, may say why in words.
+  /**
+   * @param {(step: Step) => Promise<LineSteps | null>} lineSteps
+   * @param {(step: Step) => string} [why]
+   */
+  follow(lineSteps, why = () => "") {
     this.#lineSteps = lineSteps;
+    this.#why = why;
     this.#lined = new WeakMap();
   }
 
@@ -80,7 +88,7 @@ export class StepLines {
   note(step) {
     const made = step && this.#lined.get(step);
     if (!made || made.to !== step.linesTo) return "";
-    if (!made.steps) return "The lines of this command's code are no longer kept.";
+    if (!made.steps) return this.#why(step) || "The lines of this command's code are no longer kept.";
     return made.steps.count === 0 ? "This command ran none of the list's code." : "";
   }
 }

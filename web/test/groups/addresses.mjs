@@ -3,7 +3,16 @@
 // without the line trace (PROGRAM_untraced), run side by side in the page
 // on every transcript's input, a line at a time, must show the same list
 // at every read (its nodes, their addresses and links, the lists' heads,
-// the cursor) and end with the same status.
+// the cursor) and end with the same status. And the shadow run, the
+// program's module run again in a worker on what the page's run is handed
+// (shadowing.js, with ?shadow in the address): after every line of every
+// transcript, the line trace it kept for the last command is the page's
+// run's own, word for word, its lists matched the page's run's at every
+// wait, and the line steps made from it hold what the module's memory
+// holds.
+
+import { lineFaults } from "../drawn.mjs";
+import { enter, settled, typeSession, until } from "../harness.mjs";
 
 // Runs the module NAME in the page on the lines given, each handed to a
 // read of its own, and gives the snapshot of its list at each read and its
@@ -76,4 +85,47 @@ export default async function addresses(t) {
       }
     });
   }
+
+  await t.check("addresses.shadow-follows", async (faults, open) => {
+    for (const { name, program, input } of cases) {
+      const page = await open();
+      await page.goto(`${t.address}?program=${program}&shadow`);
+      await settled(page);
+      let line = 0;
+      await typeSession(page, input, async (typed) => {
+        line += 1;
+        const what = `${name}, after line ${line} ${JSON.stringify(typed.slice(0, 30))}`;
+        const found = await page.evaluate(() => window.run.shadowed(-1));
+        if (found === null) faults.push(`${what}: the page has no shadow run, or no step`);
+        else if (typeof found.shadow === "string") faults.push(`${what}: the shadow says ${found.shadow}`);
+        else if (found.differs) faults.push(`${what}: the shadow's lists differed from the page's run's`);
+        else if (found.live !== null && found.shadow.join() !== found.live.join())
+          faults.push(
+            `${what}: step ${found.number}'s ${found.shadow.length / 3} events in the shadow are not the run's ${found.live.length / 3}`
+          );
+        faults.push(...(await lineFaults(page, what)));
+      });
+      await page.close();
+      if (faults.length > 2) return;
+    }
+  });
+
+  // A shadow whose nodes lie elsewhere (a copy whose free store is not
+  // moved): the page says in words that the lines are not available, and
+  // draws none.
+  await t.check("addresses.shadow-elsewhere", async (faults, open) => {
+    const page = await open();
+    await page.goto(`${t.address}?program=linkedlist&shadow=linkedlist_failing_heap`);
+    await settled(page);
+    for (const line of ["e 1", "e 2", "i"]) await enter(page, line);
+    const kept = await page.evaluate(() => window.run.lineSteps(-1));
+    if (kept !== null) faults.push("the page made line steps from a shadow whose nodes lie elsewhere");
+    await page.locator("#picture").scrollIntoViewIfNeeded();
+    await until(
+      page,
+      () => /not available: its run in the background did not match/.test(document.body.innerText),
+      null,
+      "the steps should say that the lines are not available"
+    ).catch((error) => faults.push(error.message.split("\n")[0]));
+  });
 }
