@@ -42,7 +42,9 @@ export class CommandLines {
     this.#program = program;
     this.#history = history;
     this.#names = names;
-    this.#fetch = fetchTable ?? (async () => (await fetch(`./${program}.lines.json`)).json());
+    // The table is the traced module's: the shadow's, where there is one.
+    const named = async () => (shadow && (await shadow)?.name) ?? program;
+    this.#fetch = fetchTable ?? (async () => (await fetch(`./${await named()}.lines.json`)).json());
   }
 
   // The table, once fetched (null before), numbered by the units' guards

@@ -101,11 +101,16 @@ class Steps {
 
   // The command in progress as far as its line trace has gone, whether or
   // not it has written anything (the line steps read it so), or null if
-  // it has run none of the list's code yet.
-  /** @returns {Step | null} */
-  lines({ head, second }) {
+  // it has run none of the list's code yet (unless the trace is not here
+  // to say: elsewhere, where assumed).
+  /**
+   * @param {Heads} heads
+   * @param {boolean} [elsewhere]
+   * @returns {Step | null}
+   */
+  lines({ head, second }, elsewhere = false) {
     const open = this.#open;
-    if (this.#ended || !this.#lines.ran(open.lines) || this.#steps.length === 0) return null;
+    if (this.#ended || this.#steps.length === 0 || !(elsewhere || this.#lines.ran(open.lines))) return null;
     return {
       number: this.#dropped + this.#steps.length + 1,
       label: `${this.#label(open.taken, open.taken)} …`,
@@ -337,9 +342,10 @@ export class History {
     return this.#steps.inProgress(taken, after, this.#heads());
   }
 
-  // The command in progress as far as its line trace has gone (Steps.lines).
-  linesInProgress() {
-    return this.#steps.lines(this.#heads());
+  // The command in progress as far as its line trace has gone (Steps.lines;
+  // elsewhere, where the trace is not the history's).
+  linesInProgress(elsewhere = false) {
+    return this.#steps.lines(this.#heads(), elsewhere);
   }
 
   // The program has ended: the command in progress is over.

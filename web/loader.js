@@ -52,6 +52,20 @@ export async function programCode({ program, compiled }) {
   return { factory, bytes, module };
 }
 
+// The traced module of a program (PROGRAM_traced, or the module of the
+// name given), which a worker runs beside the page's run for its line
+// trace (shadowing.js): the address of its JavaScript, and its WebAssembly
+// compiled. Asked for only once the first menu is up.
+/**
+ * @param {string} name
+ * @returns {Promise<{ factory: string, module: WebAssembly.Module }>}
+ */
+export async function tracedCode(name) {
+  const factory = new URL(`./${name}.js`, location.href).href;
+  const module = await WebAssembly.compileStreaming(fetch(`./${name}.wasm`));
+  return { factory, module };
+}
+
 // Wide characters (emoji, CJK) laid out as Unicode 11 has them, once the
 // addon has come; without it, as xterm.js does by default.
 export function wideCharacters(terminal) {

@@ -14,6 +14,7 @@ import {
   PictureCode,
   keepForOffline,
   programCode,
+  tracedCode,
   programExists,
   terminalCode,
   wideCharacters,
@@ -132,29 +133,26 @@ async function begin() {
     }
   );
 
-  // With ?shadow in the address, the line trace of each command comes from
-  // a second run of the program's module in a worker (shadowing.js),
-  // started once the first menu is up, instead of from the run itself.
-  // ?shadow=NAME runs the module NAME (a test's copy) as the shadow.
-  const shadowed = new URLSearchParams(location.search).get("shadow");
+  // Each command's line trace comes from the program's traced module, run
+  // again beside this one in a worker (shadowing.js), asked for once the
+  // first menu is up; ?shadow=NAME runs the module NAME there instead (a
+  // test's copy). A program that is not the site's has its trace, if any,
+  // from its own module.
+  const shadowed =
+    new URLSearchParams(location.search).get("shadow") || (listed ? `${program}_traced` : null);
   if (shadowed !== null) {
-    const own = shadowed === "" || shadowed === program;
-    const name = own ? program : shadowed;
-    const factory = new URL(`./${name}.js`, location.href).href;
-    const module = own ? code.module : null;
     code = {
       ...code,
-      shadow: () =>
-        firstWait
-          .then(() => import("./shadowing.js"))
-          .then(async ({ Shadow }) => {
-            const compiled = module ?? (await WebAssembly.compileStreaming(fetch(`./${name}.wasm`)));
-            return new Shadow(factory, compiled);
-          })
+      shadow: () => {
+        const made = firstWait
+          .then(() => Promise.all([import("./shadowing.js"), tracedCode(shadowed)]))
+          .then(([{ Shadow }, { factory, module }]) => new Shadow(shadowed, factory, module))
           .catch((error) => {
-            console.warn(`the shadow run could not start: ${error.message}`);
+            console.warn(`the lines of the commands are not available: ${error.message}`);
             return null;
-          }),
+          });
+        return made;
+      },
     };
   }
 

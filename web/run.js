@@ -89,25 +89,13 @@ export class Run {
       writes: (from, to) => this.#writes(from, to),
       lineSteps: async (number) => {
         const { steps } = this.history;
-        const now = number === -1 ? this.history.linesInProgress() : null;
+        // Where the shadow has the trace, only it knows whether the command
+        // in progress has run any of the list's code yet.
+        const now = number === -1 ? await this.#inProgressLines(shadow) : null;
         const step =
           now ?? (number < 0 ? steps.at(number) : steps.find((kept) => kept.number === number)) ?? null;
         const lines = step && (await this.lines.of(step));
         return step && lines ? { step, lines } : null;
-      },
-      shadowed: async (number) => {
-        const { steps } = this.history;
-        const step = number < 0 ? steps.at(number) : steps.find((kept) => kept.number === number);
-        const made = await shadow;
-        if (!step || !made) return null;
-        const answer = await made.lines(step);
-        const own = this.history.lines;
-        return {
-          shadow: typeof answer === "string" ? answer : Array.from(answer.words),
-          differs: typeof answer !== "string" && answer.differs,
-          number: step.number,
-          live: step.linesFrom < own.first ? null : Array.from(own.slice(step.linesFrom, step.linesTo)),
-        };
       },
       word: (address) => this.#module?.HEAPU32[address >>> 2] ?? 0,
       lineEvents: () => {
@@ -217,6 +205,16 @@ export class Run {
       this.#queue = [];
     }
     this.#module = null;
+  }
+
+  // The command in progress, if it has run any of the list's code yet (as
+  // far as the trace goes, the history's or the shadow's).
+  /** @param {Promise<Shadow | null> | null} shadow */
+  async #inProgressLines(shadow) {
+    if (!shadow) return this.history.linesInProgress();
+    const step = this.history.linesInProgress(true);
+    const made = step && (await this.lines.of(step));
+    return made && made.count > 0 ? step : null;
   }
 
   // Tells the shadow, now or once it is here.

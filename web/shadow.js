@@ -11,8 +11,8 @@
 // JavaScript, and its WebAssembly compiled), then, in order, { hand: bytes }
 // (null: the end of input) and { look: { at, snapshot } } (the live run's
 // snapshot once it had been handed at bytes), and { ask: { id, number,
-// unfinished } }. Out: { answer: { id, words, dropped, units, differs } },
-// words an ArrayBuffer handed over, and { failed: message }.
+// unfinished } }. Out: { answer: { id, words, dropped, units, differs,
+// gone } }, words an ArrayBuffer handed over, and { failed: message }.
 
 import { LineLog } from "./events.js";
 import { KEPT } from "./history.js";
@@ -114,8 +114,12 @@ async function begin({ factory, module: code }) {
     pageRead: (size) =>
       new Promise((resolve) => {
         reader = { size, resolve };
-        // The module's unwinding is over by the next task: looks may call it.
-        setTimeout(serve, 0);
+        // The module's unwinding is over by the next task: it may be called
+        // then, to hand over the events it has noted and to be looked at.
+        setTimeout(() => {
+          module?._traceFlush?.();
+          serve();
+        }, 0);
       }),
     pageWrite: () => {},
     pageEnd: () => {

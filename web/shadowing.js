@@ -26,13 +26,15 @@ export class Shadow {
   /** @type {string | null} */
   #why = null; // why it answers nothing, once it cannot
 
-  // factory: the address of the traced module's JavaScript; module: its
-  // WebAssembly, compiled.
+  // name: the traced module's (its table is NAME.lines.json); factory: the
+  // address of its JavaScript; module: its WebAssembly, compiled.
   /**
+   * @param {string} name
    * @param {string} factory
    * @param {WebAssembly.Module} module
    */
-  constructor(factory, module) {
+  constructor(name, factory, module) {
+    this.name = name;
     this.#worker = new Worker(new URL("./shadow.js", import.meta.url), { type: "module" });
     this.#worker.onmessage = ({ data }) => {
       if (data.failed !== undefined) this.#stop(`the shadow run failed: ${data.failed}`);

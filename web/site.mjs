@@ -44,7 +44,8 @@ for (const { name } of table) {
   if (!new RegExp(site["program name"]).test(name))
     throw new Error(`programs.json: "${name}" is no name for a program`);
 }
-// The page's modules that come first (for the first prompt) or later.
+// The page's modules that come first (for the first prompt) or later, and
+// the worker's.
 const coming = (when) => Object.keys(site.page).filter((file) => site.page[file] === when);
 const { minify } = createRequire(path.join(modules, "noop.js"))("terser");
 
@@ -88,9 +89,13 @@ const named = (name, files) => (files ?? []).map((file) => `${name}/${file}`);
 const shown = table.map(({ name, sources }) => named(name, sources));
 const nodeShown = table.map(({ name, nodeSources }) => named(name, nodeSources));
 for (const [i, { name: program }] of table.entries()) {
-  for (const name of [`${program}.wasm`, `${program}.wasm.map`, `${program}.lines.json`])
+  // The module the page runs, and the traced one that a worker runs beside
+  // it for the line trace, with its table.
+  const traced = `${program}_traced`;
+  for (const name of [`${program}.wasm`, `${program}.wasm.map`, `${traced}.wasm`, `${traced}.lines.json`])
     sizes[name] = copy(path.join(programs, name), name);
-  sizes[`${program}.js`] = await write(path.join(programs, `${program}.js`), `${program}.js`);
+  for (const name of [`${program}.js`, `${traced}.js`])
+    sizes[name] = await write(path.join(programs, name), name);
   for (const file of [...shown[i], ...nodeShown[i]]) {
     mkdirSync(path.join(out, path.dirname(file)), { recursive: true });
     sizes[file] = copy(path.join(tree, file), file);
@@ -183,14 +188,15 @@ function bundled(entry) {
     read(file)
       .tree.body.filter((node) => node.type === "ImportDeclaration")
       .map((node) => node.source.value.replace(/^\.\//, ""));
-  // What the later modules import, and all that imports in turn.
+  // What the later modules and the worker's import, and all that imports
+  // in turn.
   const shared = new Set();
   const share = (file) => {
     if (shared.has(file) || !first.has(file)) return;
     shared.add(file);
     importsOf(file).forEach(share);
   };
-  for (const file of coming("later")) importsOf(file).forEach(share);
+  for (const file of [...coming("later"), ...coming("worker")]) importsOf(file).forEach(share);
   // The modules put inside, those they need first.
   const inside = [];
   const visiting = new Set();
@@ -203,7 +209,7 @@ function bundled(entry) {
     if (file !== entry) inside.push(file);
   };
   visit(entry);
-  for (const file of [...coming("later"), ...shared]) {
+  for (const file of [...coming("later"), ...coming("worker"), ...shared]) {
     const twice = importsOf(file).find((needed) => inside.includes(needed));
     if (twice) throw new Error(`${twice} would be made twice: put inside page.js, and imported by ${file}`);
   }

@@ -128,7 +128,6 @@
  * @property {(number: number) => Promise<{ step: Step, lines: import("./lines.js").LineSteps } | null>} lineSteps
  *   the step numbered so (less than 0: counted back from the last; -1 the command in progress, if the list's code has run in it) and its line steps, if kept
  * @property {(address: number) => number} word a 32-bit word of the module's memory, as it is now
- * @property {(number: number) => Promise<{ number: number, shadow: number[] | string, differs: boolean, live: number[] | null } | null>} [shadowed] a command's (by number, or from the last, -1) line trace as the shadow run kept it (its words, or why there are none, and whether its lists differed from the live run's) beside the live run's own (null where not kept)
  * @property {() => { kept: number, bytes: number, dropped: number }} lineEvents the line trace's events kept, the bytes that hold them, and those not kept
  * @property {number} [handedAt] when a line was last handed over (performance.now())
  * @property {number} [pictureTime] how long the picture last took to draw, in ms

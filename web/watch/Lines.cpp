@@ -123,8 +123,10 @@ std::size_t unitCount = 0;
 
 }  // namespace
 
+[[gnu::weak]] bool lines::wanted() { return true; }
+
 void lines::start() {
-    if (started) return;
+    if (started || !wanted()) return;
     started = true;
     decide();
     for (std::size_t i = 0; i < unitCount; ++i) {

@@ -28,8 +28,12 @@ struct Step {
 };
 
 // Starts the trace: the events before are those of the program's start,
-// which nobody steps through.
+// which nobody steps through. Nothing starts where wanted() says not.
 void start();
+
+// Whether this module makes the line trace: true, unless a module links
+// in a definition of its own (watch/Unlined.cpp) that says not.
+bool wanted();
 
 // A block of the list's code begins: its guard's number.
 void guard(std::uint32_t number);

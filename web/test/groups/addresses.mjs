@@ -1,18 +1,14 @@
 // Two builds of a program, handed the same input, place every node at the
-// same address: the site's module of each program and its copy built
-// without the line trace (PROGRAM_untraced), run side by side in the page
+// same address: the module the page runs of each program and its traced
+// build (PROGRAM_traced, which the page runs beside it), run side by side in the page
 // on every transcript's input, a line at a time, must show the same list
 // at every read (its nodes, their addresses and links, the lists' heads,
-// the cursor) and end with the same status. And the shadow run, the
-// program's module run again in a worker on what the page's run is handed
-// (shadowing.js, with ?shadow in the address): after every line of every
-// transcript, the line trace it kept for the last command is the page's
-// run's own, word for word, its lists matched the page's run's at every
-// wait, and the line steps made from it hold what the module's memory
-// holds.
+// the cursor) and end with the same status. (That the page's shadow run
+// matches the page's run after every line of the transcripts is the
+// memory check of the transcripts and sessions groups.) And where the
+// shadow's nodes lie elsewhere, the page draws no lines from it.
 
-import { lineFaults } from "../drawn.mjs";
-import { enter, settled, typeSession, until } from "../harness.mjs";
+import { enter, settled, until } from "../harness.mjs";
 
 // Runs the module NAME in the page on the lines given, each handed to a
 // read of its own, and gives the snapshot of its list at each read and its
@@ -72,43 +68,19 @@ export default async function addresses(t) {
       for (const { name, program: of, input } of cases) {
         if (of !== program) continue;
         const lines = input.split(/(?<=\n)/);
-        const traced = await snapshotsIn(page, program, lines);
-        const untraced = await snapshotsIn(page, `${program}_untraced`, lines);
-        if (traced.status === null || traced.status !== untraced.status)
-          faults.push(`${name}: the builds ended with ${traced.status} and ${untraced.status}`);
-        const at = traced.seen.findIndex((snapshot, i) => snapshot !== untraced.seen[i]);
-        if (at !== -1 || traced.seen.length !== untraced.seen.length)
+        const traced = await snapshotsIn(page, `${program}_traced`, lines);
+        const live = await snapshotsIn(page, program, lines);
+        if (traced.status === null || traced.status !== live.status)
+          faults.push(`${name}: the builds ended with ${traced.status} and ${live.status}`);
+        const at = traced.seen.findIndex((snapshot, i) => snapshot !== live.seen[i]);
+        if (at !== -1 || traced.seen.length !== live.seen.length)
           faults.push(
-            `${name}: at read ${at + 1} the traced build has ${traced.seen[at]}, the untraced ${untraced.seen[at]}`
+            `${name}: at read ${at + 1} the traced build has ${traced.seen[at]}, the page's ${live.seen[at]}`
           );
         if (faults.length > 2) return;
       }
     });
   }
-
-  await t.check("addresses.shadow-follows", async (faults, open) => {
-    for (const { name, program, input } of cases) {
-      const page = await open();
-      await page.goto(`${t.address}?program=${program}&shadow`);
-      await settled(page);
-      let line = 0;
-      await typeSession(page, input, async (typed) => {
-        line += 1;
-        const what = `${name}, after line ${line} ${JSON.stringify(typed.slice(0, 30))}`;
-        const found = await page.evaluate(() => window.run.shadowed(-1));
-        if (found === null) faults.push(`${what}: the page has no shadow run, or no step`);
-        else if (typeof found.shadow === "string") faults.push(`${what}: the shadow says ${found.shadow}`);
-        else if (found.differs) faults.push(`${what}: the shadow's lists differed from the page's run's`);
-        else if (found.live !== null && found.shadow.join() !== found.live.join())
-          faults.push(
-            `${what}: step ${found.number}'s ${found.shadow.length / 3} events in the shadow are not the run's ${found.live.length / 3}`
-          );
-        faults.push(...(await lineFaults(page, what)));
-      });
-      await page.close();
-      if (faults.length > 2) return;
-    }
-  });
 
   // A shadow whose nodes lie elsewhere (a copy whose free store is not
   // moved): the page says in words that the lines are not available, and
