@@ -82,22 +82,37 @@ export default async function addresses(t) {
     });
   }
 
-  // A shadow whose nodes lie elsewhere (a copy whose free store is not
-  // moved): the page says in words that the lines are not available, and
-  // draws none.
-  await t.check("addresses.shadow-elsewhere", async (faults, open) => {
-    const page = await open();
-    await page.goto(`${t.address}?program=linkedlist&shadow=linkedlist_failing_heap`);
-    await settled(page);
-    for (const line of ["e 1", "e 2", "i"]) await enter(page, line);
-    const kept = await page.evaluate(() => window.run.lineSteps(-1));
-    if (kept !== null) faults.push("the page made line steps from a shadow whose nodes lie elsewhere");
-    await page.locator("#picture").scrollIntoViewIfNeeded();
-    await until(
-      page,
-      () => /not available: its run in the background did not match/.test(document.body.innerText),
-      null,
-      "the steps should say that the lines are not available"
-    ).catch((error) => faults.push(error.message.split("\n")[0]));
-  });
+  // Where the shadow's nodes lie elsewhere (a copy whose free store is
+  // not moved), where its module cannot be instantiated, or where there is
+  // no such module, the page draws no lines from it and the steps say in
+  // words that they are not available, and why; the program runs on.
+  // (The browser itself logs the missing module's 404 as an error.)
+  for (const [shadow, why, failing] of [
+    [
+      "linkedlist_failing_heap",
+      /not available: its run in the background did not match the program's memory/,
+      false,
+    ],
+    ["linkedlist_failing_start", /not available: the shadow run failed: /, false],
+    ["linkedlist_missing", /not available: its traced module did not load/, true],
+  ]) {
+    await t.check(`addresses.shadow.${shadow}`, async (faults, open) => {
+      const page = await open({ failing });
+      await page.goto(`${t.address}?program=linkedlist&shadow=${shadow}`);
+      await settled(page);
+      for (const line of ["e 1", "e 2", "i"]) await enter(page, line);
+      const kept = await page.evaluate(() => window.run.lineSteps(-1));
+      if (kept !== null) faults.push("the page made line steps from a shadow that does not match");
+      await until(
+        page,
+        (pattern) => new RegExp(pattern).test(document.getElementById("line").textContent),
+        why.source,
+        `the steps should say ${why.source}`
+      ).catch((error) => faults.push(error.message.split("\n")[0]));
+      const numbers = await page.evaluate(() =>
+        window.run.snapshots.at(-1).snapshot.nodes.map(({ number }) => number)
+      );
+      if (numbers.join() !== "2,1") faults.push(`the program should run on, reversed: it holds ${numbers}`);
+    });
+  }
 }
