@@ -34,9 +34,13 @@
 // frame once the picture after the command is in the page, read by the
 // page's own clock, with the line trace, beside linkedlist_untraced, a
 // round of one and a round of the other: every command on a list of 1,000
-// nodes, and i on 100,000; and, after each, the events the page's line
-// trace keeps, the bytes it holds them in, and the events it did not keep:
+// nodes, and i on 100,000; then, on the page with the trace, the
+// milliseconds from handing the line over to the command's line steps
+// made (from the shadow run, in its worker), which the next round waits
+// for; and, after each, the events the line trace keeps, the bytes it
+// holds them in, and the events it did not keep:
 // "frames": {"e on 1,000": {"traced": [...], "untraced": [...]}, ...},
+// "lines": {"e on 1,000": [...], ...},
 // "events": {"1,000": {"kept": N, "bytes": N, "dropped": N}, "100,000": {...}}.
 // usage: node bench/page.mjs SITE TEST ROUNDS PROMPT [FIGURES]
 //   TEST is the web build's folder of the browser test, whose serve.mjs
@@ -317,9 +321,18 @@ try {
     });
     await page.keyboard.type(line);
     await page.keyboard.press("Enter");
-    return page.evaluate(() => window.framed);
+    const frame = await page.evaluate(() => window.framed);
+    // And to the command's line steps made, where the page makes them (from
+    // the shadow run, in its worker), so that no round overlaps the one
+    // before it.
+    const lines = await page.evaluate(async () => {
+      await window.run.lineSteps(-1);
+      return performance.now() - window.run.handedAt;
+    });
+    return { frame, lines };
   };
   times.frames = {};
+  times.lines = {};
   times.events = {};
   const commands = (round) => ["e 5", "i", "c", "a", "r 7 500", `s ${900 + round}`, `d ${round}`, "t"];
   for (const [n, lines] of only("W11")
@@ -333,8 +346,12 @@ try {
       for (const line of lines(round)) {
         const name = `${line.replace(/ .*/, "")} on ${n.toLocaleString("en")}`;
         times.frames[name] ??= { traced: [], untraced: [] };
-        for (const [which, page] of Object.entries(pages))
-          times.frames[name][which].push(await framed(page, line));
+        times.lines[name] ??= [];
+        for (const [which, page] of Object.entries(pages)) {
+          const { frame, lines } = await framed(page, line);
+          times.frames[name][which].push(frame);
+          if (which === "traced") times.lines[name].push(lines);
+        }
       }
     }
     times.events[n.toLocaleString("en")] = await pages.traced.page.evaluate(() => window.run.lineEvents());

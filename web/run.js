@@ -99,6 +99,7 @@ export class Run {
       },
       word: (address) => this.#module?.HEAPU32[address >>> 2] ?? 0,
       lineEvents: () => {
+        if (this.#shadow) return { ...this.#shadow.log };
         const { lines } = this.history;
         return { kept: lines.end - lines.first, bytes: lines.bytes, dropped: lines.dropped };
       },

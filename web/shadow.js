@@ -12,7 +12,8 @@
 // (null: the end of input) and { look: { at, snapshot } } (the live run's
 // snapshot once it had been handed at bytes), and { ask: { id, number,
 // unfinished } }. Out: { answer: { id, words, dropped, units, differs,
-// gone } }, words an ArrayBuffer handed over, and { failed: message }.
+// gone }, log }, words an ArrayBuffer handed over and log what the log
+// holds (events kept, their bytes, events not kept), and { failed: message }.
 
 import { LineLog } from "./events.js";
 import { KEPT } from "./history.js";
@@ -99,7 +100,10 @@ function answer() {
     const gone = from < log.first;
     const words = gone ? new Uint32Array(0) : log.copy(from, to);
     postMessage(
-      { answer: { id, words: words.buffer, dropped, units: log.units, differs: number >= differs, gone } },
+      {
+        answer: { id, words: words.buffer, dropped, units: log.units, differs: number >= differs, gone },
+        log: { kept: log.end - log.first, bytes: log.bytes, dropped: log.dropped },
+      },
       { transfer: [words.buffer] }
     );
     return false;

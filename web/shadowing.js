@@ -23,6 +23,9 @@ export class Shadow {
   /** @type {Map<number, (answer: Shadowed | string) => void>} */
   #asked = new Map();
   #next = 0;
+  // What the shadow's log held at its last answer: events kept, the bytes
+  // that hold them, and the events not kept.
+  log = { kept: 0, bytes: 0, dropped: 0 };
   /** @type {string | null} */
   #why = null; // why it answers nothing, once it cannot
 
@@ -38,7 +41,10 @@ export class Shadow {
     this.#worker = new Worker(new URL("./shadow.js", import.meta.url), { type: "module" });
     this.#worker.onmessage = ({ data }) => {
       if (data.failed !== undefined) this.#stop(`the shadow run failed: ${data.failed}`);
-      else this.#answered(data.answer);
+      else {
+        this.log = data.log;
+        this.#answered(data.answer);
+      }
     };
     this.#worker.onerror = (event) => {
       event.preventDefault();

@@ -128,7 +128,7 @@
  * @property {(number: number) => Promise<{ step: Step, lines: import("./lines.js").LineSteps } | null>} lineSteps
  *   the step numbered so (less than 0: counted back from the last; -1 the command in progress, if the list's code has run in it) and its line steps, if kept
  * @property {(address: number) => number} word a 32-bit word of the module's memory, as it is now
- * @property {() => { kept: number, bytes: number, dropped: number }} lineEvents the line trace's events kept, the bytes that hold them, and those not kept
+ * @property {() => { kept: number, bytes: number, dropped: number }} lineEvents the line trace's events kept, the bytes that hold them, and those not kept (the shadow's, as it last answered, where it has the trace)
  * @property {number} [handedAt] when a line was last handed over (performance.now())
  * @property {number} [pictureTime] how long the picture last took to draw, in ms
  * @property {number} [drawnAt] and when
