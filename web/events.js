@@ -9,6 +9,9 @@ import { EVENT } from "./contract.js";
 /** @import { UnitGuards } from "./lines.js" */
 
 const WORDS = 3;
+// The events of the line trace kept at most, wherever it is kept (the
+// page's history, or the shadow run's worker).
+export const MOST_EVENTS = 4_000_000;
 // The events a chunk of the log holds: the log grows and lets go a chunk
 // at a time, so that no event kept is moved once it is taken.
 const CHUNK = 1024;

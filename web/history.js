@@ -13,7 +13,7 @@
 // heads (head, second). A step is made once and not changed.
 
 import { Analysis } from "./analysis.js";
-import { LineLog } from "./events.js";
+import { LineLog, MOST_EVENTS } from "./events.js";
 import { stackOffsets } from "./source.js";
 import { Store } from "./store.js";
 /** @import { Snapshot, Step } from "./types.js" */
@@ -24,7 +24,7 @@ import { Store } from "./store.js";
 // writes alone pass the writes kept.
 // Events of the line trace: past these, the oldest steps' go first, then
 // the rest of the command's (events.js).
-export const KEPT = Object.freeze({ steps: 1000, writes: 2_000_000, leastSteps: 200, lines: 4_000_000 });
+export const KEPT = Object.freeze({ steps: 1000, writes: 2_000_000, leastSteps: 200, lines: MOST_EVENTS });
 
 class Steps {
   #store;

@@ -15,8 +15,7 @@
 // gone }, log }, words an ArrayBuffer handed over and log what the log
 // holds (events kept, their bytes, events not kept), and { failed: message }.
 
-import { LineLog } from "./events.js";
-import { KEPT } from "./history.js";
+import { LineLog, MOST_EVENTS } from "./events.js";
 import { readEvents, readSnapshot, settleHeap } from "./memory.js";
 /** @import { Module } from "./types.js" */
 
@@ -37,7 +36,7 @@ let reader = null;
 /** @type {{ id: number, number: number, unfinished: boolean }[]} */
 let asked = [];
 
-const log = new LineLog(KEPT.lines, (needed) => {
+const log = new LineLog(MOST_EVENTS, (needed) => {
   let upTo = log.first;
   for (const { to } of commands) {
     if (log.end - upTo + needed <= log.most) break;
