@@ -71,14 +71,15 @@ export class LineTable {
       const told = units.find(({ file }) => file === unit.file || file.endsWith(`/${unit.file}`));
       if (!told) throw new Error(`the module did not tell where the guards of ${unit.file} begin`);
       const base = told.guard - unit.mark;
-      unit.guards.forEach((block, i) => {
+      unit.guards.forEach(([name, entry, sites], i) => {
         this.#blocks[base + i] = {
-          ...block,
-          code: this.functions[block.function] ?? null,
-          sites: block.sites.map(([kind, size, file, line, at, parameter, add]) => ({
+          function: name,
+          entry: entry === 1,
+          code: this.functions[name] ?? null,
+          sites: sites.map(([kind, size, file, line, at, parameter, add]) => ({
             kind,
             size,
-            file,
+            file: file === null ? null : table.files[file],
             line,
             at,
             parameter: parameter ?? null,

@@ -6,9 +6,10 @@
 // - units: for each unit's object (those built with coverage guards), its
 //   file, the guard of its WatchedUnitBegins (Uninstrumented.h), from
 //   which the page numbers the rest, and each guard in the order the linker
-//   keeps them: the function it is in, whether it begins the function, and
-//   the callbacks of its block in the order of the code (a load or a store
-//   with its size, an entry or an exit), each with its file and line and,
+//   keeps them, as [function, entry, sites]: the function it is in, whether
+//   it begins the function (1 or 0), and the callbacks of its block in the order of the code (a load or a store
+//   with its size, an entry or an exit), each with its file (by its
+//   number in files, the table's list of the files named) and line and,
 //   for a load or a store of a parameter that the function holds outside
 //   its frame (a list passed by value), that parameter's name and offset.
 // - functions: each function of the list's code by its linkage name, with
@@ -152,10 +153,11 @@ function describe(root, classes, functions, tree) {
         const type = typeOf(reference(child.attributes.DW_AT_type), byOffset);
         const place = placeOf(child.attributes.DW_AT_location);
         if (!type || !place) continue;
+        // parameter and artificial (the compiler's, as this) only where true.
         variables.push({
           name: text(child.attributes.DW_AT_name),
-          parameter: child.tag === "DW_TAG_formal_parameter",
-          artificial: child.attributes.DW_AT_artificial !== undefined,
+          ...(child.tag === "DW_TAG_formal_parameter" ? { parameter: true } : {}),
+          ...(child.attributes.DW_AT_artificial !== undefined ? { artificial: true } : {}),
           line: number(child.attributes.DW_AT_decl_line),
           ...type,
           ...place,
@@ -282,6 +284,12 @@ for (const { object } of traced) {
 const classes = {};
 const functions = {};
 const units = [];
+const files = [];
+const fileNumber = (file) => {
+  if (file === null) return null;
+  if (!files.includes(file)) files.push(file);
+  return files.indexOf(file);
+};
 for (const { object, functions: code, symbols } of traced) {
   const guards = code.flatMap((f) => f.calls.filter((call) => call.kind === "guard"));
   const root = entries(object);
@@ -318,7 +326,7 @@ for (const { object, functions: code, symbols } of traced) {
         continue;
       }
       if (!block) continue;
-      const site = [call.kind, call.size ?? 0, tree(call.file) ?? null, call.line ?? 0, call.at];
+      const site = [call.kind, call.size ?? 0, fileNumber(tree(call.file) ?? null), call.line ?? 0, call.at];
       // A load or a store through a parameter held outside the frame.
       const through = call.argument?.local;
       const parameter =
@@ -329,10 +337,10 @@ for (const { object, functions: code, symbols } of traced) {
   }
   if (mark === null) fail(`${object}: no WatchedUnitBegins (watch/Uninstrumented.h) among its guards`);
   if (table.includes(null)) fail(`${object}: a guard of no block`);
-  units.push({ file, mark, guards: table });
+  units.push({ file, mark, guards: table.map((b) => [b.function, b.entry ? 1 : 0, b.sites]) });
 }
 if (units.length === 0) fail("no unit built with coverage guards");
 // Only the functions whose code the trace sees, and the classes of the list's code.
-const seen = new Set(units.flatMap((unit) => unit.guards.map((guard) => guard.function)));
+const seen = new Set(units.flatMap((unit) => unit.guards.map(([name]) => name)));
 for (const name of Object.keys(functions)) if (!seen.has(name)) delete functions[name];
-writeFileSync(out, JSON.stringify({ units, functions, classes }));
+writeFileSync(out, JSON.stringify({ files, units, functions, classes }));

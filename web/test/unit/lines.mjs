@@ -12,15 +12,17 @@ import { LineSteps, LineTable } from "../../lines.js";
 
 const L = "list/List.cpp";
 const N = "list/Node.cpp";
+const FILES = [L, N];
 const site = (kind, file, line, at, ...through) => [
   kind,
   kind === "load" || kind === "store" ? 4 : 0,
-  file,
+  FILES.indexOf(file),
   line,
   at,
   ...through,
 ];
 const TABLE = {
+  files: FILES,
   units: [
     {
       file: L,
@@ -160,6 +162,9 @@ const TABLE = {
     },
   },
 };
+// Each block as the build writes it: [function, entry (1 or 0), sites].
+for (const unit of TABLE.units)
+  unit.guards = unit.guards.map(({ function: name, entry, sites }) => [name, entry ? 1 : 0, sites]);
 // As the module numbered the guards: the node's unit first, the list's after.
 const UNITS = [
   { file: `/tree/${N}`, guard: 1 },
