@@ -52,16 +52,18 @@ export async function programCode({ program, compiled }) {
   return { factory, bytes, module };
 }
 
-// The traced module of a program (PROGRAM_traced, or the module of the
-// name given), which a worker runs beside the page's run for its line
-// trace (shadowing.js): the address of its JavaScript, and its WebAssembly
-// compiled. Asked for only once the first menu is up.
+// The traced module NAME of a program, which a worker runs beside the
+// page's run for its line trace (shadowing.js): the address of the
+// JavaScript that makes it, MAKER.js (the program's own serves its
+// PROGRAM_traced, which takes and gives the same functions), and its
+// WebAssembly compiled. Asked for only once the first menu is up.
 /**
+ * @param {string} maker
  * @param {string} name
  * @returns {Promise<{ factory: string, module: WebAssembly.Module }>}
  */
-export async function tracedCode(name) {
-  const factory = new URL(`./${name}.js`, location.href).href;
+export async function tracedCode(maker, name) {
+  const factory = new URL(`./${maker}.js`, location.href).href;
   const module = await WebAssembly.compileStreaming(fetch(`./${name}.wasm`));
   return { factory, module };
 }

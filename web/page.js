@@ -135,17 +135,18 @@ async function begin() {
 
   // Each command's line trace comes from the program's traced module, run
   // again beside this one in a worker (shadowing.js), asked for once the
-  // first menu is up; ?shadow=NAME runs the module NAME there instead (a
+  // first menu is up, and made by the program's own JavaScript;
+  // ?shadow=NAME runs the module NAME there instead, made by its own (a
   // test's copy). A program that is not the site's has its trace, if any,
   // from its own module.
-  const shadowed =
-    new URLSearchParams(location.search).get("shadow") || (listed ? `${program}_traced` : null);
+  const asked = new URLSearchParams(location.search).get("shadow");
+  const shadowed = asked || (listed ? `${program}_traced` : null);
   if (shadowed !== null) {
     code = {
       ...code,
       shadow: () => {
         const made = firstWait
-          .then(() => Promise.all([import("./shadowing.js"), tracedCode(shadowed)]))
+          .then(() => Promise.all([import("./shadowing.js"), tracedCode(asked || program, shadowed)]))
           .then(([{ Shadow }, { factory, module }]) => new Shadow(shadowed, factory, module))
           .catch((error) => {
             console.warn(`the lines of the commands are not available: ${error.message}`);

@@ -57,9 +57,33 @@ const copy = (from, name) => {
 };
 
 const small = async (code, module = true) => (await minify(code, { module, compress: { passes: 2 } })).code;
-// Copies a file, its JavaScript made small; the service worker is filled
-// in below, and comes whole.
+// A style sheet made small: its comments and the spaces that mean nothing
+// taken out, outside its quoted strings. A space before a colon stays (in
+// a selector it is a descendant's pseudo-class), as do those around + and
+// - (calc() needs them).
+const smallStyle = (css) =>
+  css
+    .split(/("(?:[^"\\\n]|\\.)*"|'(?:[^'\\\n]|\\.)*')/)
+    .map((part, i) =>
+      i % 2
+        ? part
+        : part
+            .replace(/\/\*[\s\S]*?\*\//g, "")
+            .replace(/\s+/g, " ")
+            .replace(/ ?([{};,>]) ?/g, "$1")
+            .replace(/: /g, ":")
+    )
+    .join("")
+    .replace(/;}/g, "}")
+    .trim();
+// Copies a file, its JavaScript and style made small; the service worker
+// is filled in below, and comes whole.
 const write = async (from, name) => {
+  if (name.endsWith(".css")) {
+    const style = smallStyle(readFileSync(from, "utf8"));
+    writeFileSync(path.join(out, name), style);
+    return Buffer.byteLength(style);
+  }
   if (!/\.m?js$/.test(name) || name === "sw.js") return copy(from, name);
   const code = await small(readFileSync(from, "utf8"));
   writeFileSync(path.join(out, name), code);
@@ -85,17 +109,64 @@ await Promise.all([
     sizes[name] = await write(path.join(modules, from), name);
   }),
 ]);
+// Copies a module without its names of functions and locals (its custom
+// section "name", which only a debugger's stack shows and which lies after
+// the code, so that no offset of the code moves). A section is its kind
+// (0: custom), its size as LEB128, and for a custom one its name.
+function unnamed(from, name) {
+  const bytes = readFileSync(from);
+  const leb = (at) => {
+    let value = 0;
+    for (let shift = 0; ; shift += 7) {
+      const byte = bytes[at++];
+      value += (byte & 0x7f) * 2 ** shift;
+      if (byte < 0x80) return { value, at };
+    }
+  };
+  const kept = [bytes.subarray(0, 8)];
+  for (let at = 8; at < bytes.length;) {
+    const size = leb(at + 1);
+    const end = size.at + size.value;
+    const title = bytes[at] === 0 ? leb(size.at) : null;
+    const custom = title && bytes.subarray(title.at, title.at + title.value).toString("latin1");
+    if (custom !== "name") kept.push(bytes.subarray(at, end));
+    at = end;
+  }
+  const module = Buffer.concat(kept);
+  writeFileSync(path.join(out, name), module);
+  return module.length;
+}
+// Fails unless the two modules import and export the same functions.
+function sameFunctions(one, other) {
+  const functions = (file) => {
+    const module = new WebAssembly.Module(readFileSync(file));
+    const named = (entries) => entries.map(({ module: from, name, kind }) => `${from ?? ""}.${name} ${kind}`);
+    return JSON.stringify([
+      named(WebAssembly.Module.imports(module)),
+      named(WebAssembly.Module.exports(module)),
+    ]);
+  };
+  if (functions(one) !== functions(other))
+    throw new Error(
+      `${other} takes or gives other functions than ${one}, so it needs a JavaScript of its own`
+    );
+}
 const named = (name, files) => (files ?? []).map((file) => `${name}/${file}`);
 const shown = table.map(({ name, sources }) => named(name, sources));
 const nodeShown = table.map(({ name, nodeSources }) => named(name, nodeSources));
 for (const [i, { name: program }] of table.entries()) {
   // The module the page runs, and the traced one that a worker runs beside
-  // it for the line trace, with its table.
+  // it for the line trace, with its table. Both are made by the one
+  // PROGRAM.js: emscripten writes the same for each, apart from the file's
+  // name and the names terser gives, so long as the two modules take and
+  // give the same functions.
   const traced = `${program}_traced`;
-  for (const name of [`${program}.wasm`, `${program}.wasm.map`, `${traced}.wasm`, `${traced}.lines.json`])
+  for (const name of [`${program}.wasm`, `${traced}.wasm`])
+    sizes[name] = unnamed(path.join(programs, name), name);
+  for (const name of [`${program}.wasm.map`, `${traced}.lines.json`])
     sizes[name] = copy(path.join(programs, name), name);
-  for (const name of [`${program}.js`, `${traced}.js`])
-    sizes[name] = await write(path.join(programs, name), name);
+  sameFunctions(path.join(programs, `${program}.wasm`), path.join(programs, `${traced}.wasm`));
+  sizes[`${program}.js`] = await write(path.join(programs, `${program}.js`), `${program}.js`);
   for (const file of [...shown[i], ...nodeShown[i]]) {
     mkdirSync(path.join(out, path.dirname(file)), { recursive: true });
     sizes[file] = copy(path.join(tree, file), file);
@@ -130,7 +201,7 @@ html = html.replace(marker, (_, indent) => menu(indent));
 for (const file of coming("inline")) {
   const link = `<link rel="stylesheet" href="${file}">`;
   if (!html.includes(link)) throw new Error(`index.html has no ${link}`);
-  const style = readFileSync(path.join(source, file), "utf8").replaceAll("</", "<\\/");
+  const style = smallStyle(readFileSync(path.join(source, file), "utf8")).replaceAll("</", "<\\/");
   html = html.replace(link, () => `<style>\n${style}</style>`);
 }
 // The modules the first prompt needs are asked for as the page's first

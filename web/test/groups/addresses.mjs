@@ -1,7 +1,8 @@
 // Two builds of a program, handed the same input, place every node at the
 // same address: the module the page runs of each program and its traced
-// build (PROGRAM_traced, which the page runs beside it), run side by side in the page
-// on every transcript's input, a line at a time, must show the same list
+// build (PROGRAM_traced, which the page runs beside it, both made by the
+// program's JavaScript), run side by side in the page on every
+// transcript's input, a line at a time, must show the same list
 // at every read (its nodes, their addresses and links, the lists' heads,
 // the cursor) and end with the same status. (That the page's shadow run
 // matches the page's run after every line of the transcripts is the
@@ -10,14 +11,15 @@
 
 import { enter, settled, until } from "../harness.mjs";
 
-// Runs the module NAME in the page on the lines given, each handed to a
-// read of its own, and gives the snapshot of its list at each read and its
-// exit status (null if it did not end).
-function snapshotsIn(page, name, lines) {
+// Runs the module NAME, made by MAKER.js as the page makes it, in the page
+// on the lines given, each handed to a read of its own, and gives the
+// snapshot of its list at each read and its exit status (null if it did
+// not end).
+function snapshotsIn(page, maker, name, lines) {
   return page.evaluate(
-    async ({ name, lines }) => {
+    async ({ maker, name, lines }) => {
       const { readSnapshot, settleHeap } = await import("./memory.js");
-      const { default: factory } = await import(`./${name}.js`);
+      const { default: factory } = await import(`./${maker}.js`);
       const code = await WebAssembly.compileStreaming(fetch(`./${name}.wasm`));
       const encoder = new TextEncoder();
       const seen = [];
@@ -56,7 +58,7 @@ function snapshotsIn(page, name, lines) {
         setTimeout(() => resolve({ seen, status: null }), 20_000);
       });
     },
-    { name, lines }
+    { maker, name, lines }
   );
 }
 
@@ -68,8 +70,8 @@ export default async function addresses(t) {
       for (const { name, program: of, input } of cases) {
         if (of !== program) continue;
         const lines = input.split(/(?<=\n)/);
-        const traced = await snapshotsIn(page, `${program}_traced`, lines);
-        const live = await snapshotsIn(page, program, lines);
+        const traced = await snapshotsIn(page, program, `${program}_traced`, lines);
+        const live = await snapshotsIn(page, program, program, lines);
         if (traced.status === null || traced.status !== live.status)
           faults.push(`${name}: the builds ended with ${traced.status} and ${live.status}`);
         const at = traced.seen.findIndex((snapshot, i) => snapshot !== live.seen[i]);
