@@ -59,6 +59,7 @@ export class Picture {
   #index = -1; // the step shown
   /** @type {number | null} */
   #write = null; // its steps shown (0 before the first), or null for its result
+  #onLine = false; // whether a line of its code is shown
   #lines = new StepLines(); // the commands' line steps, once made
   #controls;
   /** @type {Scene | SnapshotScene | null} */
@@ -89,7 +90,11 @@ export class Picture {
       place: () => (this.#held || this.#index < 0 ? null : { index: this.#index, at: this.#write }),
       commands: () => this.#commands(),
       lined: (index) => this.#linesOf(index) !== null,
-      ready: (index) => this.#lines.make(this.#steps[index]),
+      ready: (index) => {
+        const making = this.#lines.make(this.#steps[index]);
+        this.#noteLines(this.#steps[index]);
+        return making;
+      },
       go: ({ index, at }) => {
         this.#index = index;
         this.#write = at;
@@ -291,6 +296,7 @@ export class Picture {
     // left them; before its first line, as the command found them.
     const scene = sceneOf(context, this.#index, at ? Math.min(at.written, writes) : this.#write);
     this.#scene = scene;
+    this.#onLine = at !== null && lines !== null && n !== null;
     if (at && lines && n !== null) {
       const before = n > 1 ? lines.at(n - 2) : null;
       lines.at(n - 1); // the cursor back on the line shown
@@ -328,10 +334,20 @@ export class Picture {
       () => this.#steps[this.#index] === shown,
       () => {
         if (this.#steps[this.#index] !== shown || this.#held) return;
-        if (!this.#lines.of(shown)) this.#parts.line.textContent = this.#lines.note(shown);
+        this.#noteLines(shown);
         this.#controls.enable();
-      }
+      },
+      () => this.#noteLines(shown)
     );
+  }
+
+  // Where no line of the code is shown, the line beside the steps says
+  // why the command shown, STEP, is not stepped by its lines, or that they
+  // are being made, or nothing once they are.
+  /** @param {Step | undefined} step */
+  #noteLines(step) {
+    if (this.#steps[this.#index] === step && !this.#held && !this.#onLine)
+      this.#parts.line.textContent = this.#lines.note(step);
   }
 
   // What is said of a line of the code (and of the writes it made, where

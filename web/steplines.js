@@ -8,7 +8,7 @@
 export class StepLines {
   /** @type {(step: Step) => Promise<LineSteps | null>} */
   #lineSteps = async () => null;
-  /** @type {WeakMap<Step, { to: number, steps: LineSteps | null }>} */
+  /** @type {WeakMap<Step, { to: number, steps: LineSteps | null, failed?: boolean }>} */
   #lined = new WeakMap(); // each step's line steps, once made (to: its events then)
   /** @type {WeakMap<Step, { to: number, made: Promise<unknown> }>} */
   #making = new WeakMap(); // those being made
@@ -51,11 +51,13 @@ export class StepLines {
     const making = this.#making.get(step);
     if (making?.to === to) return making.made;
     const made = this.#lineSteps(step)
-      .catch((error) => {
-        console.error(`the lines of the command could not be made: ${error.stack}`);
-        return null;
-      })
-      .then((steps) => this.#lined.set(step, { to, steps }))
+      .then(
+        (steps) => this.#lined.set(step, { to, steps }),
+        (error) => {
+          console.error(`the lines of the command could not be made: ${error.stack}`);
+          this.#lined.set(step, { to, steps: null, failed: true });
+        }
+      )
       .finally(() => this.#making.delete(step));
     this.#making.set(step, { to, made });
     await made;
@@ -63,31 +65,38 @@ export class StepLines {
 
   // Once the picture of a command's result is up, its line steps are made
   // while the page is idle, so that the slider stands over its lines
-  // before it is touched: where shown() still says it is shown, and then
-  // made() is told.
+  // before it is touched: where shown() still says it is shown, begun() is
+  // told as they are asked for, and made() once they are made.
   /**
    * @param {Step | undefined} step
    * @param {() => boolean} shown
    * @param {() => void} made
+   * @param {() => void} [begun]
    */
-  soon(step, shown, made) {
+  soon(step, shown, made, begun = () => {}) {
     if (!step || step.unfinished || this.made(step)) return;
     const idle = globalThis.requestIdleCallback ?? ((then) => setTimeout(then, 0));
     idle(
       () => {
         if (!shown()) return;
-        this.make(step).then(made);
+        const making = this.make(step);
+        begun();
+        making.then(made);
       },
       { timeout: 500 }
     );
   }
 
-  // Why a command shown is not stepped by its lines, where the line trace
-  // is there and has been asked of it; else nothing.
+  // Why a command shown is not stepped by its lines (yet), where the line
+  // trace is there and has been asked of it; else nothing.
   /** @param {Step | undefined} step */
   note(step) {
     const made = step && this.#lined.get(step);
-    if (!made || made.to !== step.linesTo) return "";
+    if (!made || made.to !== step.linesTo)
+      return step && this.#making.get(step)?.to === step.linesTo
+        ? "The lines of this command are being made…"
+        : "";
+    if (made.failed) return "The lines of this command could not be made.";
     if (!made.steps) return this.#why(step) || "The lines of this command's code are no longer kept.";
     return made.steps.count === 0 ? "This command ran none of the list's code." : "";
   }

@@ -396,6 +396,44 @@ export default async function steps(t) {
     }
   });
 
+  await t.check("steps.lines-being-made", async (faults, open) => {
+    // While a long command's lines come from the run in the background,
+    // the line beside the steps says they are being made, then clears once
+    // the slider stands over them. Every text the line had is kept, since
+    // the making may take less than a frame.
+    const page = await open({ program: "linkedlist" });
+    await paste(page, Array.from({ length: 20_000 }, (_, i) => `e ${i}\n`).join(""));
+    await until(
+      page,
+      () => /^Step 20,001 of 20,001/.test(document.getElementById("step").textContent),
+      null,
+      "the picture of the 20,000th e"
+    );
+    await page.evaluate(() => {
+      const line = /** @type {HTMLElement} */ (document.getElementById("line"));
+      const texts = /** @type {any} */ (window.lineTexts = []);
+      new MutationObserver(() => texts.push(line.textContent)).observe(line, {
+        childList: true,
+        characterData: true,
+        subtree: true,
+      });
+    });
+    await enter(page, "i");
+    await until(
+      page,
+      () => document.getElementById("step-slider").getAttribute("aria-valuetext").includes(" line "),
+      null,
+      "i stepped by its lines"
+    );
+    const texts = await page.evaluate(() => /** @type {any} */ (window).lineTexts);
+    const shown = await controlsOf(page);
+    if (!texts.includes("The lines of this command are being made…") || shown.line !== "")
+      faults.push(
+        `the line beside the steps should say the lines are being made, then nothing: it had ` +
+          `${JSON.stringify(texts)}, and now "${shown.line}"`
+      );
+  });
+
   await t.check("steps.commands-that-run-no-list-code", async (faults, open) => {
     // A command that runs none of the list's code is stepped by its
     // writes (it has none), and the line beside the steps says why; one
@@ -414,13 +452,14 @@ export default async function steps(t) {
         command,
         `the picture of ${command}`
       );
-      // Once its lines are looked at, as the page does while idle.
+      // Once its lines are looked at, as the page does while idle, and made.
       await until(
         page,
         () => {
           const slider = document.getElementById("step-slider");
+          const line = document.getElementById("line").textContent;
           return (
-            document.getElementById("line").textContent !== "" ||
+            (line !== "" && !line.startsWith("The lines of this command are being made")) ||
             slider.getAttribute("aria-valuetext").includes(" line ")
           );
         },

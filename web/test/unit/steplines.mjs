@@ -92,6 +92,33 @@ test("lines that could not be made: the error logged, the command stepped by its
   assert.equal(logged.length, 1);
   assert.match(logged[0], /^the lines of the command could not be made: Error: a table that does not fit/);
   assert.deepEqual([asked.length, lines.made(step), lines.of(step)], [1, true, null]);
+  assert.equal(
+    lines.note(step),
+    "The lines of this command could not be made.",
+    "said as it is, not as let go"
+  );
+});
+
+test("while a command's lines are being made, the line beside the steps says so", async () => {
+  let give = (/** @type {any} */ steps) => steps;
+  const { lines } = following(() => new Promise((resolve) => (give = resolve)));
+  const step = stepOf(30);
+  const begun = [];
+  const made = new Promise((done) =>
+    lines.soon(
+      step,
+      () => true,
+      () => done(lines.note(step)),
+      () => begun.push(lines.note(step))
+    )
+  );
+  await new Promise((done) => setTimeout(done, 50));
+  assert.deepEqual(begun, ["The lines of this command are being made…"], "told as they are asked for");
+  step.linesTo = 31;
+  assert.equal(lines.note(step), "", "not of the command as it runs on");
+  step.linesTo = 30;
+  give(linesOf(0));
+  assert.equal(await made, "This command ran none of the list's code.");
 });
 
 test("made while idle: only for a finished command still shown, and then told", async () => {
