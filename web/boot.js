@@ -18,10 +18,13 @@
 //     the origin of the page around it that may hear of the run (?origin=);
 //   compiled(file): a promise of a program's WebAssembly, compiled, with
 //     its bytes (each file fetched once);
-//   preload(file): fetches a module ahead of its import;
-//   styled(): asks for the terminal's style sheet, the first time, and
-//     gives a promise that it has loaded;
-//   loaded(): that the page is up, so the bar can go;
+//   preload(file): fetches a module ahead of its import, once the frame
+//     being made is drawn;
+//   styled(): asks for the terminal's style sheet, the first time (once
+//     the frame being made is drawn), and gives a promise that it has
+//     loaded;
+//   loaded(): that the page is up, so the bar can go (and the step
+//     controls come, if the first menu has not brought them);
 //   whyNot(files): a promise of why the first of the files that cannot be
 //     used fails, or of null if they all can;
 //   cannotStart(files, failure): says that, or what failed if they all can
@@ -40,6 +43,17 @@
   const named = new RegExp(site.programName).test(program);
   const embedded = query.has("embed");
   if (embedded) document.documentElement.classList.add("embed");
+  // While the page opens, the picture's step controls and what is below
+  // the picture (style.css's .opening) are left out of its style and
+  // layout: they are disabled, with nothing to step through, until the
+  // program has started, and their first layout would hold up the first
+  // menu. They come in the frame after the one that shows the program's
+  // first words on the stand-in, or once the page is up or cannot start.
+  const root = document.documentElement;
+  root.classList.add("opening");
+  const opened = () => root.classList.remove("opening");
+  // Work that should not hold up the frame being made: once it is drawn.
+  const afterFrame = (/** @type {() => void} */ work) => requestAnimationFrame(() => setTimeout(work));
   // The body, once it is parsed: this script runs in the head, so that its
   // fetches start before the page's style sheet has come.
   /** @type {HTMLProgressElement | null} */
@@ -54,6 +68,14 @@
         bar = loading;
         if (named) status.textContent = `Loading ${program}…`;
         if (embedded) /** @type {HTMLElement} */ (document.querySelector(".embed-hint")).hidden = false;
+        // The step controls come after the frame of the stand-in's first
+        // words.
+        const output = /** @type {HTMLElement} */ (document.getElementById("standin-output"));
+        const written = new MutationObserver(() => {
+          written.disconnect();
+          afterFrame(opened);
+        });
+        written.observe(output, { childList: true, characterData: true, subtree: true });
         // What is typed goes to the terminal's stand-in at once, as it will
         // to the terminal; in a frame, only where the frame has the focus.
         if (named && (!embedded || document.hasFocus()))
@@ -71,6 +93,7 @@
       status.textContent = sentence;
       loading.hidden = true;
       document.body.classList.add("failed");
+      opened();
       /** @type {HTMLElement} */ (document.getElementById("retry")).hidden = location.protocol === "file:";
     });
   const javascript = /^(text|application)\/(javascript|ecmascript)\b/i;
@@ -116,6 +139,7 @@
       loading.hidden = true;
       /** @type {HTMLElement} */ (document.querySelector(".embed-hint")).hidden = true;
       document.body.classList.add("failed");
+      opened();
     });
   }
 
@@ -202,13 +226,16 @@
     document.head.append(Object.assign(document.createElement("link"), { rel: "modulepreload", href: file }));
   /** @type {Promise<unknown> | null} */
   let styled = null;
-  // The terminal's style sheet, asked for the first time the page needs it.
+  // The terminal's style sheet, asked for the first time the page needs it,
+  // once the frame being made is drawn: the page asks for it as the
+  // program starts, and a new style sheet restyles the whole page, which
+  // would hold up the frame of the first menu.
   const terminalStyle = () => {
     styled ??= new Promise((resolve, reject) => {
       const sheet = Object.assign(document.createElement("link"), { rel: "stylesheet", href: "xterm.css" });
       sheet.addEventListener("load", resolve);
       sheet.addEventListener("error", () => reject(new Error("the terminal's style did not load")));
-      document.head.append(sheet);
+      afterFrame(() => document.head.append(sheet));
     });
     return styled;
   };
@@ -220,13 +247,17 @@
     embedded,
     origin: query.get("origin"),
     compiled,
-    preload,
+    // The page's modules for later are asked for as the program starts:
+    // each link added takes the page's time, and the program's first menu
+    // should not wait for it.
+    preload: (file) => afterFrame(() => preload(file)),
     whyNot,
     cannotStart,
     unknown,
     styled: terminalStyle,
     loaded() {
       up = true;
+      opened();
       if (bar !== null) bar.hidden = true;
     },
   };

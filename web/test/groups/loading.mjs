@@ -214,6 +214,52 @@ export default async function loading(t) {
     }
   });
 
+  await t.check("step-controls-come-after-the-first-menu", async (faults, open) => {
+    // The picture's step controls, and what is below the picture, are left
+    // out of the page's layout while the program's code is held back, and
+    // are in it once the menu is on the stand-in, with the terminal held
+    // back still; and once the page is up, whatever held them.
+    const prompt = t.model("linkedlist", "").output.toString("latin1").trim().split("\n").at(-1).trim();
+    const controls = ["earlier", "play", "step-slider", "picture-words", "save-svg"];
+    const laidOut = (ids) => ids.filter((id) => document.getElementById(id)?.getClientRects().length > 0);
+    const cases = [
+      [
+        "slow-wasm",
+        "before the program's code",
+        () => document.readyState === "complete" && document.getElementById("standin-typed") !== null,
+        [],
+      ],
+      [
+        "slow-terminal",
+        "with the menu on the stand-in",
+        (menu) => document.getElementById("standin-output")?.textContent.includes(menu),
+        controls,
+      ],
+    ];
+    for (const [host, when, ready, expected] of cases) {
+      const page = await open();
+      await page.goto(`${t.address}${host}/?program=linkedlist`);
+      await until(page, ready, prompt, `the stand-in, ${when}`);
+      const all = (ids) => ids.every((id) => document.getElementById(id)?.getClientRects().length > 0);
+      if (expected.length > 0) await until(page, all, controls, `${when}: the controls`).catch(() => {});
+      const shown = await page.evaluate(laidOut, controls);
+      if (JSON.stringify(shown) !== JSON.stringify(expected))
+        faults.push(
+          `${when}: the controls laid out should be ${JSON.stringify(expected)}: ${JSON.stringify(shown)}`
+        );
+      if (await page.evaluate(() => document.querySelector(".xterm") !== null))
+        faults.push(`${when}: the terminal should not be up yet`);
+      await page.evaluate((held) => fetch(`/${held}/release`), host);
+      await settled(page);
+      await until(page, all, controls, `${when}: the controls, once the page is up`).catch(() => {});
+      const after = await page.evaluate(laidOut, controls);
+      if (after.length !== controls.length)
+        faults.push(
+          `${when}: once the page is up, the controls laid out should be all: ${JSON.stringify(after)}`
+        );
+    }
+  });
+
   await t.check("the-stand-in-runs-the-program", async (faults, open) => {
     // With the menu on the stand-in, the status line says the program
     // runs; Ctrl-C there ends it at once, as at the terminal, and Ctrl-D
@@ -311,6 +357,47 @@ export default async function loading(t) {
       faults.push(`each file should be fetched once: ${twice.join(", ")} came more than once`);
     for (const file of ["/xterm.mjs", "/linkedlist.wasm", "/page.js", "/picture.js"])
       if (!asked.includes(file)) faults.push(`${file} should have been fetched: ${asked.join(" ")}`);
+  });
+
+  await t.check("later-files-asked-for-after-the-first-menu", async (faults, open) => {
+    // When the program's first words are written on the stand-in, the page
+    // has not yet asked for its modules for later or the terminal's style
+    // sheet (each would hold up the frame that shows them); once the page
+    // is up it has asked for all of them.
+    const page = await open();
+    await page.addInitScript(() => {
+      const seen = new MutationObserver(() => {
+        if (!document.getElementById("standin-output")?.textContent) return;
+        seen.disconnect();
+        window.askedAtFirstWords = [...document.querySelectorAll("link")].map((link) =>
+          link.getAttribute("href")
+        );
+      });
+      seen.observe(document, { childList: true, characterData: true, subtree: true });
+    });
+    await page.goto(`${t.address}?program=linkedlist`);
+    await settled(page);
+    const { early, late, later } = await page.evaluate(() => ({
+      early: window.askedAtFirstWords ?? null,
+      late: [...document.querySelectorAll("link")].map((link) => link.getAttribute("href")),
+      later: window.boot.site.later,
+    }));
+    const cases = [
+      ["at the program's first words", early, []],
+      ["once the page is up", late, [...later, "xterm.css"]],
+    ];
+    for (const [when, links, expected] of cases) {
+      if (links === null) {
+        faults.push(`${when}: the stand-in was never written`);
+        continue;
+      }
+      const asked = [...later, "xterm.css"].filter((file) => links.includes(file));
+      if (JSON.stringify(asked) !== JSON.stringify(expected))
+        faults.push(
+          `${when}: of the later files, ${JSON.stringify(expected)} should be asked for: ${JSON.stringify(asked)}`
+        );
+    }
+    if (later.length === 0) faults.push("the site should have modules for later");
   });
 
   await t.check("the-readmes-serving-command", async (faults, open) => {
