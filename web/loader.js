@@ -25,13 +25,17 @@ export async function programExists({ site, program }) {
 
 // xterm.js's Terminal and FitAddon, once the terminal's style has come.
 // The page asks for them once the program's code is here: until then they
-// would share a slow network with what the first menu needs.
+// would share a slow network with what the first menu needs. And they are
+// imported once the frame being made is drawn, which is the one of the
+// program's first words: run as they come, they would hold it up.
 /** @param {Boot} boot */
 export async function terminalCode(boot) {
+  const styled = boot.styled();
+  await boot.afterFrame();
   const [{ Terminal }, { FitAddon }] = await Promise.all([
     import("./xterm.mjs"),
     import("./addon-fit.mjs"),
-    boot.styled(),
+    styled,
   ]);
   return { Terminal, FitAddon };
 }

@@ -360,44 +360,39 @@ export default async function loading(t) {
   });
 
   await t.check("later-files-asked-for-after-the-first-menu", async (faults, open) => {
-    // When the program's first words are written on the stand-in, the page
-    // has not yet asked for its modules for later or the terminal's style
-    // sheet (each would hold up the frame that shows them); once the page
-    // is up it has asked for all of them.
+    // The page asks for its modules for later and the terminal's code and
+    // style sheet only after the program's first words are on the
+    // stand-in (each would hold up the frame that shows them); once the
+    // page is up it has asked for every one of them.
     const page = await open();
     await page.addInitScript(() => {
       const seen = new MutationObserver(() => {
         if (!document.getElementById("standin-output")?.textContent) return;
         seen.disconnect();
-        window.askedAtFirstWords = [...document.querySelectorAll("link")].map((link) =>
-          link.getAttribute("href")
-        );
+        window.firstWordsAt = performance.now();
       });
       seen.observe(document, { childList: true, characterData: true, subtree: true });
     });
     await page.goto(`${t.address}?program=linkedlist`);
     await settled(page);
-    const { early, late, later } = await page.evaluate(() => ({
-      early: window.askedAtFirstWords ?? null,
-      late: [...document.querySelectorAll("link")].map((link) => link.getAttribute("href")),
-      later: window.boot.site.later,
+    const { wordsAt, asked, later } = await page.evaluate(() => ({
+      wordsAt: window.firstWordsAt ?? null,
+      asked: Object.fromEntries(
+        performance
+          .getEntriesByType("resource")
+          .map(({ name, startTime }) => [new URL(name).pathname.slice(1), startTime])
+      ),
+      later: [...window.boot.site.later, "xterm.mjs", "addon-fit.mjs", "xterm.css"],
     }));
+    if (wordsAt === null) faults.push("the program's first words never came on the stand-in");
     const cases = [
-      ["at the program's first words", early, []],
-      ["once the page is up", late, [...later, "xterm.css"]],
+      ["asked for before the program's first words", later.filter((file) => asked[file] < (wordsAt ?? 0))],
+      ["never asked for", later.filter((file) => asked[file] === undefined)],
     ];
-    for (const [when, links, expected] of cases) {
-      if (links === null) {
-        faults.push(`${when}: the stand-in was never written`);
-        continue;
-      }
-      const asked = [...later, "xterm.css"].filter((file) => links.includes(file));
-      if (JSON.stringify(asked) !== JSON.stringify(expected))
-        faults.push(
-          `${when}: of the later files, ${JSON.stringify(expected)} should be asked for: ${JSON.stringify(asked)}`
-        );
-    }
-    if (later.length === 0) faults.push("the site should have modules for later");
+    for (const [what, files] of cases)
+      if (files.length > 0) faults.push(`of the files for later, these were ${what}: ${files.join(" ")}`);
+    if (!later.includes("picture.js"))
+      faults.push(`picture.js should be among the files for later: ${later}`);
   });
 
   await t.check("the-readmes-serving-command", async (faults, open) => {
