@@ -53,8 +53,19 @@
   const root = document.documentElement;
   root.classList.add("opening");
   const opened = () => root.classList.remove("opening");
-  // Work that should not hold up the frame being made: once it is drawn.
-  const afterFrame = (/** @type {() => void} */ work) => requestAnimationFrame(() => setTimeout(work));
+  // Work that should not hold up the frame being made: once it is drawn,
+  // or after a tenth of a second where the page makes no frames (a frame
+  // out of sight, a tab in the background).
+  const afterFrame = (/** @type {() => void} */ work) => {
+    let done = false;
+    const once = () => {
+      if (done) return;
+      done = true;
+      work();
+    };
+    requestAnimationFrame(() => setTimeout(once));
+    setTimeout(once, 100);
+  };
   // The body, once it is parsed: this script runs in the head, so that its
   // fetches start before the page's style sheet has come.
   /** @type {HTMLProgressElement | null} */
