@@ -20,7 +20,6 @@
 //     its bytes (each file fetched once);
 //   preload(file): fetches a module ahead of its import, once the frame
 //     being made is drawn;
-//   afterFrame(): a promise, kept once the frame being made is drawn;
 //   styled(): asks for the terminal's style sheet, the first time (once
 //     the frame being made is drawn), and gives a promise that it has
 //     loaded;
@@ -263,7 +262,6 @@
     // each link added takes the page's time, and the program's first menu
     // should not wait for it.
     preload: (file) => afterFrame(() => preload(file)),
-    afterFrame: () => new Promise((resolve) => afterFrame(resolve)),
     whyNot,
     cannotStart,
     unknown,

@@ -25,17 +25,13 @@ export async function programExists({ site, program }) {
 
 // xterm.js's Terminal and FitAddon, once the terminal's style has come.
 // The page asks for them once the program's code is here: until then they
-// would share a slow network with what the first menu needs. And they are
-// imported once the frame being made is drawn, which is the one of the
-// program's first words: run as they come, they would hold it up.
+// would share a slow network with what the first menu needs.
 /** @param {Boot} boot */
 export async function terminalCode(boot) {
-  const styled = boot.styled();
-  await boot.afterFrame();
   const [{ Terminal }, { FitAddon }] = await Promise.all([
     import("./xterm.mjs"),
     import("./addon-fit.mjs"),
-    styled,
+    boot.styled(),
   ]);
   return { Terminal, FitAddon };
 }

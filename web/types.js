@@ -42,7 +42,6 @@
  * @property {string | null} origin the origin of the page around it that may hear of the run
  * @property {(file: string) => Promise<Compiled>} compiled a program's WebAssembly, compiled as it streams in
  * @property {(file: string) => void} preload fetches a module ahead of its import, once the frame being made is drawn
- * @property {() => Promise<void>} afterFrame kept once the frame being made is drawn
  * @property {() => Promise<void>} unknown says that no program has the name asked for, and names those there are
  * @property {() => Promise<unknown>} styled asks for the terminal's style sheet, and that it has loaded
  * @property {() => void} loaded that the page is up

@@ -360,10 +360,10 @@ export default async function loading(t) {
   });
 
   await t.check("later-files-asked-for-after-the-first-menu", async (faults, open) => {
-    // The page asks for its modules for later and the terminal's code and
-    // style sheet only after the program's first words are on the
-    // stand-in (each would hold up the frame that shows them); once the
-    // page is up it has asked for every one of them.
+    // The page asks for its modules for later and the terminal's style
+    // sheet only after the program's first words are on the stand-in
+    // (each would hold up the frame that shows them); once the page is up
+    // it has asked for every one of them.
     const page = await open();
     await page.addInitScript(() => {
       const seen = new MutationObserver(() => {
@@ -382,7 +382,7 @@ export default async function loading(t) {
           .getEntriesByType("resource")
           .map(({ name, startTime }) => [new URL(name).pathname.slice(1), startTime])
       ),
-      later: [...window.boot.site.later, "xterm.mjs", "addon-fit.mjs", "xterm.css"],
+      later: [...window.boot.site.later, "xterm.css"],
     }));
     if (wordsAt === null) faults.push("the program's first words never came on the stand-in");
     const cases = [
