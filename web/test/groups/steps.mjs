@@ -499,11 +499,26 @@ export default async function steps(t) {
         120_000
       );
       const events = await page.evaluate(() => window.run.lineEvents());
+      // The newest copy keeps its lines: once they are made, the run in the
+      // background that makes them has come to the end, and let go of the
+      // oldest commands' lines.
       await page.focus("#figure");
+      await until(
+        page,
+        () => document.getElementById("step-slider").getAttribute("aria-valuetext").includes(" line "),
+        null,
+        "the newest copy stepped by its lines",
+        120_000
+      );
+      const newest = await controlsOf(page);
+      if (newest.line !== "") faults.push(`the newest copy keeps its lines, yet says "${newest.line}"`);
       await page.keyboard.press("Home");
       await until(
         page,
-        () => document.getElementById("line").textContent !== "",
+        () => {
+          const line = document.getElementById("line").textContent;
+          return line !== "" && !line.startsWith("The lines of this command are being made");
+        },
         null,
         "a note beside the oldest command kept"
       );
@@ -519,16 +534,6 @@ export default async function steps(t) {
           `the oldest e kept, its lines gone (${JSON.stringify(events)}): "${step}", "${oldest.line}", ` +
             `"${oldest.write}", the slider "${oldest.valueText}"`
         );
-      // The newest copy keeps its lines.
-      await page.keyboard.press("End");
-      await until(
-        page,
-        () => document.getElementById("step-slider").getAttribute("aria-valuetext").includes(" line "),
-        null,
-        "the newest copy stepped by its lines"
-      );
-      const newest = await controlsOf(page);
-      if (newest.line !== "") faults.push(`the newest copy keeps its lines, yet says "${newest.line}"`);
     },
     300_000
   );
