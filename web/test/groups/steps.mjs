@@ -945,17 +945,27 @@ async function stepControls(t) {
       const line = /^Line (\d+) of 50$/.exec(shown.line);
       return line ? Number(line[1]) : `${shown.line} ${shown.write}`;
     };
+    // Where the picture stands once it is at WANTED, or as it stands after
+    // a second of frames: a move is queued, and drawn in its own time.
+    const reached = async (wanted) => {
+      for (let frame = 0; frame < 60; frame += 1) {
+        if ((await where()) === wanted) return wanted;
+        await page.evaluate(() => new Promise(requestAnimationFrame));
+      }
+      return where();
+    };
     for (const [from, move, to] of cases) {
       await page.focus("#figure");
       await page.keyboard.press("End");
       if (from !== null) await page.fill("#step-slider", String(from));
-      if ((await where()) !== from) {
-        faults.push(`could not start from line ${from}: at ${await where()}`);
+      const start = await reached(from);
+      if (start !== from) {
+        faults.push(`could not start from line ${from}: at ${start}`);
         continue;
       }
       await page.focus("#figure");
       await page.keyboard.press(KEYS[move]);
-      const landed = await where();
+      const landed = await reached(to);
       if (landed !== to) faults.push(`${move} from line ${from}: to ${to}, landed on ${landed}`);
     }
     // The lines that write, as the page tells them, with the source
